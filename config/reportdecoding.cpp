@@ -1,0 +1,3 @@
+#include "config/reportdecoding.h"
+
+void decodeReport(const QString &, FieldAccess &) {}

@@ -1,0 +1,75 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <functional>
+
+class QSerialPort;
+
+// The one place that touches the serial port. It offers what the window needs of a serial
+// control and nothing more: port number, line settings, flow control, buffer sizes, open,
+// close, is open, send text, take all waiting bytes, clear waiting input, and the data event
+// on the window's thread.
+class SerialControl : public QObject
+{
+    Q_OBJECT
+public:
+    enum class Error {
+        None,
+        NoPortNumber,   // the port number or name is unusable
+        NoSuchDevice,
+        Busy,           // held by another program
+        PermissionDenied,
+        Gone,           // failed or unplugged while open
+        BadSettings,    // line settings, flow control or buffer sizes the port refuses
+        Other,
+    };
+
+    // Created with port 1, 9600 baud, 8 data bits, no parity, 1 stop bit, no flow control,
+    // a 1024-byte receive and a 512-byte send buffer.
+    explicit SerialControl(QObject *parent = nullptr);
+    ~SerialControl() override;
+
+    void setCommPort(int number);
+    int commPort() const;
+    // "9600,n,8,1"; false for a text it cannot take.
+    bool setSettings(const QString &settings);
+    // 0 none, 1 XON/XOFF, 2 RTS/CTS (3, both, is taken as RTS/CTS).
+    void setHandshaking(int mode);
+    void setInBufferSize(int bytes);
+    void setOutBufferSize(int bytes);
+
+    // Maps a port number to a device path; by default the built-in map.
+    void setDeviceResolver(std::function<QString(int)> resolver);
+    QString devicePath() const; // of the current port number
+
+    bool open();
+    void close();
+    bool isOpen() const;
+
+    // One byte per character (Latin-1). The bytes are on the wire when it returns, so a close
+    // right after it loses nothing.
+    bool send(const QString &text);
+    QByteArray takeInput();
+    void clearInput();
+
+    Error error() const { return m_error; }
+    QString errorString() const { return m_errorString; }
+
+signals:
+    // Code 2: data received. Raised on the thread that owns the control.
+    void commEvent(int code);
+    // The port failed while open (cable pulled, device gone); it has been closed. Raised once.
+    void failed();
+
+private:
+    void setError(Error error, const QString &reason);
+
+    QSerialPort *m_port;
+    int m_number = 1;
+    int m_inBufferSize = 1024;
+    int m_outBufferSize = 512;
+    std::function<QString(int)> m_resolver;
+    Error m_error = Error::None;
+    QString m_errorString;
+};

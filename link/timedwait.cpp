@@ -1,0 +1,3 @@
+#include "link/timedwait.h"
+
+void waitMs(int) {}

@@ -1,0 +1,13 @@
+#!/usr/bin/env bash
+# Installs what building, running and testing Norvo CONFIG needs on Debian 12.
+set -euo pipefail
+sudo=""
+[ "$(id -u)" -eq 0 ] || sudo=sudo
+export DEBIAN_FRONTEND=noninteractive
+$sudo apt-get update
+$sudo apt-get install -y --no-install-recommends \
+    build-essential cmake \
+    qt6-base-dev qt6-base-dev-tools qt6-serialport-dev libgl-dev \
+    qt6-qpa-plugins fonts-noto-cjk \
+    xvfb xdotool imagemagick \
+    desktop-file-utils appstream dpkg-dev file
