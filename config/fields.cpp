@@ -1,16 +1,106 @@
 #include "config/fields.h"
 
+using namespace Qt::StringLiterals;
+
 namespace Fields {
-QStringList ssidItems() { return {}; }
-QStringList pttDelayItems() { return {}; }
-QStringList digiPathItems() { return {}; }
-QStringList symbolTableItems() { return {}; }
-QStringList offsetItems() { return {}; }
-QStringList transModeItems() { return {}; }
-QStringList outputModeCaptions() { return {}; }
-int maxTypedLength(Field) { return 0; }
-QChar ssidChar(int ssid) { return QChar(48 + ssid); }
-int ssidFromChar(QChar c) { return c.unicode() - 48; }
-QChar offsetChar(int offset) { return QChar(80 + offset); }
-int offsetFromChar(QChar c) { return c.unicode() - 80; }
+
+namespace {
+
+QStringList numberItems(int first, int last)
+{
+    QStringList items;
+    items.reserve(last - first + 1);
+    for (int n = first; n <= last; ++n)
+        items.append(QString::number(n));
+    return items;
+}
+
+constexpr int ssidBias = 48;
+constexpr int offsetBias = 80;
+// -16 would be encoded as "@", which opens every command; the tracker uses the code of -47.
+constexpr int displacedOffset = -16;
+constexpr char16_t displacedOffsetCode = u'!';
+
+} // namespace
+
+QStringList ssidItems()
+{
+    return numberItems(1, 14);
+}
+
+QStringList pttDelayItems()
+{
+    return {u"60ms"_s, u"120ms"_s, u"180ms"_s, u"300ms"_s, u"480ms"_s, u"600ms"_s, u"1000ms"_s};
+}
+
+QStringList digiPathItems()
+{
+    return {u"Non"_s, u"WIDE1-1"_s, u"WIDE1-1 WIDE2-1"_s, u"WIDE1-1 WIDE2-2"_s};
+}
+
+QStringList symbolTableItems()
+{
+    return {u"/"_s, u"\\"_s};
+}
+
+QStringList offsetItems()
+{
+    return numberItems(-45, 45);
+}
+
+QStringList transModeItems()
+{
+    return {u"Manual"_s, u"Auto"_s, u"Manual+Auto"_s, u"Smart"_s, u"Smart+Manual"_s};
+}
+
+QStringList outputModeCaptions()
+{
+    return {u"KISS Out"_s, u"Waypoint Out"_s, u"UI Out"_s};
+}
+
+int maxTypedLength(Field field)
+{
+    switch (field) {
+    case Field::Callsign:
+        return 6;
+    case Field::SymbolCode:
+        return 1;
+    case Field::CommentText:
+    case Field::StatusText:
+        return 14;
+    case Field::DelayTime:
+        return 4;
+    case Field::VirtualGpsPosition:
+        return 27;
+    case Field::Frequency:
+        return 8;
+    default:
+        return 0;
+    }
+}
+
+QChar ssidChar(int ssid)
+{
+    return QChar(char16_t(ssidBias + ssid));
+}
+
+int ssidFromChar(QChar c)
+{
+    return c.unicode() - ssidBias;
+}
+
+QChar offsetChar(int offset)
+{
+    if (offset == displacedOffset)
+        return QChar(displacedOffsetCode);
+    return QChar(char16_t(offsetBias + offset));
+}
+
+int offsetFromChar(QChar c)
+{
+    if (c.unicode() == displacedOffsetCode)
+        return displacedOffset;
+    return c.unicode() - offsetBias;
+}
+
 } // namespace Fields
