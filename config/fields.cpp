@@ -15,8 +15,6 @@ QStringList numberItems(int first, int last)
     return items;
 }
 
-constexpr int ssidBias = 48;
-constexpr int offsetBias = 80;
 // -16 would be encoded as "@", which opens every command; the tracker uses the code of -47.
 constexpr int displacedOffset = -16;
 constexpr char16_t displacedOffsetCode = u'!';

@@ -1,7 +1,341 @@
 #include "config/writegroups.h"
 
-std::span<const WriteGroup> writeGroups() { return {}; }
-bool checkPasses(WriteCheck, const FieldAccess &) { return true; }
-QString checkFailureMessage(WriteCheck) { return {}; }
-QString preflightFailureMessage(const FieldAccess &) { return {}; }
-std::optional<double> readNumber(const QString &) { return {}; }
+#include "config/fields.h"
+
+#include <array>
+#include <cmath>
+#include <QLocale>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// Free texts may hold blanks, so the tracker needs an end marker it cannot confuse with them.
+const QString freeTextEnd = QString(QChar(0)) + u"\r\n"_s;
+
+// Far beyond every value the tracker knows, but small enough to convert to int safely.
+constexpr double largestEncodable = 1e6;
+
+// Round to the nearest whole number, halves to the even neighbour, as the tracker's own
+// configuration program always has.
+std::optional<int> wholeNumber(const QString &text)
+{
+    const auto value = readNumber(text);
+    if (!value || std::fabs(*value) > largestEncodable)
+        return std::nullopt;
+    double whole = std::round(*value);
+    if (std::fabs(*value - std::trunc(*value)) == 0.5)
+        whole = 2.0 * std::round(*value / 2.0);
+    return int(whole);
+}
+
+bool isOneByte(QChar c)
+{
+    return c.unicode() <= 0xff;
+}
+
+bool hasLatin1Form(const QString &text)
+{
+    return std::all_of(text.cbegin(), text.cend(), isOneByte);
+}
+
+// A number whose character code, bias added, still fits in the one byte the tracker reads.
+bool fitsOneByte(int bias, int n)
+{
+    return bias + n >= 0 && bias + n <= 0xff;
+}
+
+std::optional<QChar> ssidCharacter(const FieldAccess &fields)
+{
+    const auto ssid = wholeNumber(fields.text(Field::Ssid));
+    if (!ssid || !fitsOneByte(Fields::ssidBias, *ssid))
+        return std::nullopt;
+    return Fields::ssidChar(*ssid);
+}
+
+QString digit(int n)
+{
+    return QString(QChar(char16_t(u'0' + n)));
+}
+
+// A list field sends the number of the item its text matches exactly; a text that matches no
+// item sends nothing.
+void sendMatchingItem(const FieldAccess &fields, WriteSink &sink, Field field,
+                      const QString &command, const QStringList &items, int firstNumber)
+{
+    const QString text = fields.text(field);
+    for (qsizetype i = 0; i < items.size(); ++i) {
+        if (text == items.at(i))
+            sink.send(command + digit(firstNumber + int(i)));
+    }
+}
+
+// A greyed switch (a model without it) sends nothing.
+void sendSwitch(const FieldAccess &fields, WriteSink &sink, Field field, const QString &command)
+{
+    const int state = fields.checkState(field);
+    if (state == 0 || state == 1)
+        sink.send(command + digit(state));
+}
+
+void sendFreeText(const FieldAccess &fields, WriteSink &sink, Field field, const QString &command)
+{
+    sink.send(command + fields.text(field) + freeTextEnd);
+}
+
+void sendCallsign(FieldAccess &fields, WriteSink &sink)
+{
+    if (const auto ssid = ssidCharacter(fields))
+        sink.send(u"@01"_s + fields.text(Field::Callsign) + *ssid);
+}
+
+void sendDigiPath(FieldAccess &fields, WriteSink &sink)
+{
+    sendMatchingItem(fields, sink, Field::DigiPath, u"@05"_s, Fields::digiPathItems(), 0);
+}
+
+void sendPttDelay(FieldAccess &fields, WriteSink &sink)
+{
+    sendMatchingItem(fields, sink, Field::PttDelay, u"@02"_s, Fields::pttDelayItems(), 1);
+}
+
+void sendSymbol(FieldAccess &fields, WriteSink &sink)
+{
+    const QString table = fields.text(Field::SymbolTable);
+    for (const QString &item : Fields::symbolTableItems()) {
+        if (table == item)
+            sink.send(u"@06"_s + fields.text(Field::SymbolCode) + item);
+    }
+}
+
+void sendMicE(FieldAccess &fields, WriteSink &sink)
+{
+    sendSwitch(fields, sink, Field::MicE, u"@04"_s);
+}
+
+void sendOutputMode(FieldAccess &fields, WriteSink &sink)
+{
+    for (int index = 0; index < 3; ++index) {
+        if (fields.isOptionSelected(index))
+            sink.send(u"@03"_s + digit(index + 1));
+    }
+}
+
+void sendTransMode(FieldAccess &fields, WriteSink &sink)
+{
+    sendMatchingItem(fields, sink, Field::TransMode, u"@07"_s, Fields::transModeItems(), 1);
+}
+
+void sendDelayTime(FieldAccess &fields, WriteSink &sink)
+{
+    sink.send(u"@08"_s + fields.text(Field::DelayTime));
+}
+
+void sendStatusText(FieldAccess &fields, WriteSink &sink)
+{
+    sendFreeText(fields, sink, Field::StatusText, u"@09"_s);
+}
+
+void sendCommentText(FieldAccess &fields, WriteSink &sink)
+{
+    sendFreeText(fields, sink, Field::CommentText, u"@10"_s);
+}
+
+void sendDigiEnable(FieldAccess &fields, WriteSink &sink)
+{
+    sendSwitch(fields, sink, Field::DigiEnable, u"@12"_s);
+}
+
+void sendSavePower(FieldAccess &fields, WriteSink &sink)
+{
+    sendSwitch(fields, sink, Field::SavePower, u"@13"_s);
+}
+
+// The boxes show -16 while the command is built from -47, the value whose code the tracker
+// accepts in place of the "@" that -16 would give; they read as before once the group ends.
+void sendMapCorrection(FieldAccess &fields, WriteSink &sink)
+{
+    const std::array boxes{Field::LongitudeOffset, Field::LatitudeOffset};
+    for (Field box : boxes) {
+        if (readNumber(fields.text(box)) == -16.0)
+            fields.setText(box, u"-47"_s);
+    }
+
+    const int state = fields.checkState(Field::MapCorrection);
+    const auto longitude = wholeNumber(fields.text(Field::LongitudeOffset));
+    const auto latitude = wholeNumber(fields.text(Field::LatitudeOffset));
+    if ((state == 0 || state == 1) && longitude && latitude) {
+        if (fitsOneByte(Fields::offsetBias, *longitude) &&
+            fitsOneByte(Fields::offsetBias, *latitude))
+            sink.send(u"@14"_s + digit(state) + Fields::offsetChar(*longitude) +
+                      Fields::offsetChar(*latitude));
+    }
+
+    for (Field box : boxes) {
+        if (readNumber(fields.text(box)) == -47.0)
+            fields.setText(box, u"-16"_s);
+    }
+}
+
+// The position follows "@151" in a send of its own, once the tracker has had time to switch.
+void sendVirtualGps(FieldAccess &fields, WriteSink &sink)
+{
+    if (fields.checkState(Field::VirtualGps) == 1) {
+        sink.send(u"@151"_s);
+        sink.pause(10);
+        sink.send(fields.text(Field::VirtualGpsPosition) + freeTextEnd);
+        sink.pause(600);
+    }
+    // Read again: the box may have been unchecked during the pauses.
+    if (fields.checkState(Field::VirtualGps) == 0)
+        sink.send(u"@150"_s);
+}
+
+void sendFrequency(FieldAccess &fields, WriteSink &sink)
+{
+    sink.send(u"@16"_s + fields.text(Field::Frequency));
+}
+
+void sendBeepEnable(FieldAccess &fields, WriteSink &sink)
+{
+    sendSwitch(fields, sink, Field::BeepEnable, u"@17"_s);
+}
+
+constexpr std::array<WriteGroup, 16> groups{{
+    {WriteCheck::None, 100, sendCallsign},
+    {WriteCheck::None, 100, sendDigiPath},
+    {WriteCheck::None, 20, sendPttDelay},
+    {WriteCheck::None, 200, sendSymbol},
+    {WriteCheck::None, 20, sendMicE},
+    {WriteCheck::None, 200, sendOutputMode},
+    {WriteCheck::None, 50, sendTransMode},
+    {WriteCheck::DelayTime, 20, sendDelayTime},
+    {WriteCheck::None, 300, sendStatusText},
+    {WriteCheck::None, 300, sendCommentText},
+    {WriteCheck::None, 20, sendDigiEnable},
+    {WriteCheck::None, 20, sendSavePower},
+    {WriteCheck::Offsets, 30, sendMapCorrection},
+    {WriteCheck::None, 20, sendVirtualGps},
+    {WriteCheck::Frequency, 50, sendFrequency},
+    {WriteCheck::None, 20, sendBeepEnable},
+}};
+
+bool isNumberOfLength(const QString &text, qsizetype length)
+{
+    return text.size() == length && readNumber(text).has_value();
+}
+
+bool isOffsetInRange(const QString &text)
+{
+    const auto value = readNumber(text);
+    return value && *value > -46.0 && *value < 46.0;
+}
+
+QString writeError(const QString &chinese, const QString &english)
+{
+    return u"写入出错，"_s + chinese + u"\r\n"_s + u"Write Error , "_s + english;
+}
+
+QString unsendableText(const QString &label)
+{
+    return writeError(label + u"含有无法发送的字符"_s,
+                      label + u" has characters that cannot be sent ."_s);
+}
+
+} // namespace
+
+std::span<const WriteGroup> writeGroups()
+{
+    return groups;
+}
+
+bool checkPasses(WriteCheck check, const FieldAccess &fields)
+{
+    switch (check) {
+    case WriteCheck::None:
+        return true;
+    case WriteCheck::DelayTime:
+        return isNumberOfLength(fields.text(Field::DelayTime), 4);
+    case WriteCheck::Offsets:
+        return isOffsetInRange(fields.text(Field::LongitudeOffset)) &&
+               isOffsetInRange(fields.text(Field::LatitudeOffset));
+    case WriteCheck::Frequency:
+        return isNumberOfLength(fields.text(Field::Frequency), 8);
+    }
+    return false;
+}
+
+QString checkFailureMessage(WriteCheck check)
+{
+    switch (check) {
+    case WriteCheck::None:
+        return QString();
+    case WriteCheck::DelayTime:
+        return u"写入出错Delay Time取值必须是0000-9999\r\n"
+               u"Write Error , Delay Time Value Must be 0000-9999 ."_s;
+    case WriteCheck::Offsets:
+        return u"写入出错，精度和纬度的纠偏范围为-45 ---45之间\r\n"
+               u"Write Error , Longitude And Latitude Value Must be -45 ---45 Between"_s;
+    case WriteCheck::Frequency:
+        return u"写入出错Tx/Rx取值必须是xxx.xxxx\r\n"
+               u"Write Error , Tx/Rx Value Must be xxx.xxxx ."_s;
+    }
+    return QString();
+}
+
+QString preflightFailureMessage(const FieldAccess &fields)
+{
+    // In sending order, so the message names the first field the write would stumble on. The
+    // delay time and the frequency need no text check: checks A and C admit only ASCII.
+    if (!hasLatin1Form(fields.text(Field::Callsign)))
+        return unsendableText(u"Callsign"_s);
+    if (!wholeNumber(fields.text(Field::Ssid)))
+        return writeError(u"SSID必须是数字"_s, u"SSID Must be a number ."_s);
+    if (!ssidCharacter(fields))
+        return writeError(u"SSID超出范围"_s, u"SSID is out of range ."_s);
+    if (!hasLatin1Form(fields.text(Field::SymbolCode)))
+        return unsendableText(u"Symbol"_s);
+    if (!checkPasses(WriteCheck::DelayTime, fields))
+        return checkFailureMessage(WriteCheck::DelayTime);
+    if (!hasLatin1Form(fields.text(Field::StatusText)))
+        return unsendableText(u"Status Text"_s);
+    if (!hasLatin1Form(fields.text(Field::CommentText)))
+        return unsendableText(u"Comment Text"_s);
+    // The offsets' range check also keeps their characters to one byte each.
+    if (!checkPasses(WriteCheck::Offsets, fields))
+        return checkFailureMessage(WriteCheck::Offsets);
+    if (fields.checkState(Field::VirtualGps) == 1 &&
+        !hasLatin1Form(fields.text(Field::VirtualGpsPosition)))
+        return unsendableText(u"Virtual GPS"_s);
+    if (!checkPasses(WriteCheck::Frequency, fields))
+        return checkFailureMessage(WriteCheck::Frequency);
+    return QString();
+}
+
+// A number is an optional sign and decimal digits with at most one decimal point among them,
+// and nothing else: no blanks, no exponent, no group separators. The point is always ".",
+// whatever the machine's locale says.
+std::optional<double> readNumber(const QString &text)
+{
+    qsizetype i = 0;
+    if (i < text.size() && (text.at(i) == u'+' || text.at(i) == u'-'))
+        ++i;
+    bool seenDigit = false;
+    bool seenPoint = false;
+    for (; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (c >= u'0' && c <= u'9')
+            seenDigit = true;
+        else if (c == u'.' && !seenPoint)
+            seenPoint = true;
+        else
+            return std::nullopt;
+    }
+    if (!seenDigit)
+        return std::nullopt;
+    bool ok = false;
+    const double value = QLocale::c().toDouble(text, &ok);
+    if (!ok)
+        return std::nullopt;
+    return value;
+}
