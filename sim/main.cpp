@@ -1,1 +1,186 @@
-int main() { return 0; }
+#include "link/inifile.h"
+#include "sim/pty.h"
+#include "sim/tracker.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QSaveFile>
+#include <QSocketNotifier>
+
+#include <csignal>
+#include <cstdio>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace {
+
+int signalPipe[2] = {-1, -1};
+
+void onTerminationSignal(int)
+{
+    const char byte = 1;
+    [[maybe_unused]] const ssize_t n = ::write(signalPipe[1], &byte, 1);
+}
+
+// The event loop learns of SIGTERM and SIGINT through a pipe, so that it can end normally.
+bool catchTerminationSignals()
+{
+    if (::pipe(signalPipe) != 0)
+        return false;
+    for (int fd : signalPipe)
+        fcntl(fd, F_SETFD, FD_CLOEXEC);
+    fcntl(signalPipe[1], F_SETFL, O_NONBLOCK);
+    struct sigaction action = {};
+    action.sa_handler = onTerminationSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    return sigaction(SIGTERM, &action, nullptr) == 0 && sigaction(SIGINT, &action, nullptr) == 0;
+}
+
+[[noreturn]] void fail(const QString &message)
+{
+    std::fprintf(stderr, "norvo-sim: %s\n", qPrintable(message));
+    std::exit(2);
+}
+
+int positiveNumber(const QCommandLineParser &parser, const QString &option)
+{
+    bool ok = false;
+    const int value = parser.value(option).toInt(&ok);
+    if (!ok || value < 1)
+        fail(QStringLiteral("--%1 needs a number of 1 or more").arg(option));
+    return value;
+}
+
+bool writeState(const QString &path, const TrackerModel &model)
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    for (const QByteArray &line : model.reportLines())
+        file.write(line + '\n');
+    return file.commit();
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QElapsedTimer sinceStart;
+    sinceStart.start();
+
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("norvo-sim"));
+
+    QCommandLineParser parser;
+    parser.setApplicationDescription(
+        QStringLiteral("Plays a Norvo tracker on a pseudo-terminal and prints its path."));
+    parser.addHelpOption();
+    parser.addOptions({
+        {"portmap", "Write COM<n>=<terminal path> into section PortMap of FILE.", "FILE"},
+        {"com", "The port number for --portmap.", "N"},
+        {"log", "Record every received chunk as '<microseconds> <hex bytes>'.", "FILE"},
+        {"state", "Keep the current settings in FILE as report lines.", "FILE"},
+        {"set", "An initial setting, given as a setting command (repeatable).", "COMMAND"},
+        {"version", "The version text of report line 00.", "TEXT"},
+        {"answer-from", "Answer @SETUP only from the Nth one on.", "N"},
+        {"never-answer", "Never answer @SETUP."},
+        {"ack", "Acknowledge setting commands: each, last (only @17) or never.", "MODE"},
+        {"garbage", "Send a line of noise before every reply line."},
+        {"hangup-after", "Hang up on the Nth received command instead of answering it.", "N"},
+        {"long-line", "After the @SETUP answer send N bytes without a line end.", "N"},
+    });
+    parser.process(app);
+
+    TrackerOptions options;
+    if (parser.isSet("version"))
+        options.version = parser.value("version").toLatin1();
+    if (parser.isSet("answer-from"))
+        options.answerFrom = positiveNumber(parser, "answer-from");
+    if (parser.isSet("never-answer"))
+        options.answerFrom = 0;
+    if (parser.isSet("ack")) {
+        const QString mode = parser.value("ack");
+        if (mode == "each")
+            options.ack = AckMode::Each;
+        else if (mode == "last")
+            options.ack = AckMode::Last;
+        else if (mode == "never")
+            options.ack = AckMode::Never;
+        else
+            fail(QStringLiteral("--ack takes each, last or never"));
+    }
+    options.garbage = parser.isSet("garbage");
+    if (parser.isSet("hangup-after"))
+        options.hangUpAfter = positiveNumber(parser, "hangup-after");
+    if (parser.isSet("long-line"))
+        options.longLine = positiveNumber(parser, "long-line");
+    if (parser.isSet("portmap") != parser.isSet("com"))
+        fail(QStringLiteral("--portmap and --com go together"));
+    const int comNumber = parser.isSet("com") ? positiveNumber(parser, "com") : 0;
+
+    Tracker tracker(options);
+    for (const QString &command : parser.values("set")) {
+        if (!tracker.model().apply(command.toLatin1()))
+            fail(QStringLiteral("--set: not a setting command the tracker takes: %1").arg(command));
+    }
+
+    if (!catchTerminationSignals())
+        fail(QStringLiteral("cannot catch SIGTERM/SIGINT"));
+    QSocketNotifier signalNotifier(signalPipe[0], QSocketNotifier::Read);
+    QObject::connect(&signalNotifier, &QSocketNotifier::activated, &app, &QCoreApplication::quit);
+
+    PseudoTerminal terminal;
+    if (!terminal.open())
+        fail(terminal.errorString());
+
+    QFile log(parser.value("log"));
+    if (parser.isSet("log") && !log.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        fail(QStringLiteral("cannot write %1: %2").arg(log.fileName(), log.errorString()));
+
+    const QString statePath = parser.value("state");
+    const auto saveState = [&] {
+        if (!statePath.isEmpty() && !writeState(statePath, tracker.model()))
+            std::fprintf(stderr, "norvo-sim: cannot write %s\n", qPrintable(statePath));
+    };
+    saveState();
+
+    if (comNumber > 0) {
+        IniFile ini(parser.value("portmap"));
+        if (!ini.write(QStringLiteral("PortMap"), QStringLiteral("COM%1").arg(comNumber),
+                       terminal.path()))
+            fail(QStringLiteral("cannot write %1").arg(ini.path()));
+    }
+
+    QObject::connect(&terminal, &PseudoTerminal::received, &tracker, [&](const QByteArray &bytes) {
+        if (log.isOpen()) {
+            log.write(QByteArray::number(sinceStart.nsecsElapsed() / 1000) + ' ' + bytes.toHex() +
+                      '\n');
+            log.flush();
+        }
+        tracker.receive(bytes);
+    });
+    QObject::connect(&tracker, &Tracker::send, &terminal, &PseudoTerminal::send);
+    QObject::connect(&tracker, &Tracker::settingsChanged, &tracker, saveState);
+    // Queued: the hang-up closes the line that delivered the command.
+    QObject::connect(
+        &tracker, &Tracker::hangUpRequested, &app,
+        [&] {
+            terminal.hangUp();
+            QCoreApplication::quit();
+        },
+        Qt::QueuedConnection);
+    QObject::connect(&terminal, &PseudoTerminal::closed, &app, [&](const QString &reason) {
+        std::fprintf(stderr, "norvo-sim: line closed: %s\n", qPrintable(reason));
+        QCoreApplication::exit(1);
+    });
+
+    std::printf("%s\n", qPrintable(terminal.path()));
+    std::fflush(stdout);
+
+    const int result = QCoreApplication::exec();
+    saveState();
+    return result;
+}

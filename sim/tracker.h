@@ -1,0 +1,96 @@
+#pragma once
+
+#include <map>
+#include <QByteArray>
+#include <QList>
+#include <QObject>
+#include <QTimer>
+
+// Commands reach the tracker without terminators. They are cut apart where a free-text command
+// ends with NUL CR LF, where an "@" starts another known command, or at a quiet gap.
+class CommandSplitter
+{
+public:
+    // Adds received bytes; returns the commands already known to be complete.
+    QList<QByteArray> feed(const QByteArray &bytes);
+    // The line has been quiet: whatever is pending is complete.
+    QList<QByteArray> flush();
+    // The next command is free text whatever it begins with (the position after "@151").
+    void expectFreeText() { m_freeTextNext = true; }
+
+private:
+    QList<QByteArray> take(bool atGap);
+    bool pendingIsFreeText() const;
+
+    QByteArray m_pending;
+    bool m_freeTextNext = false;
+};
+
+// The settings the tracker keeps, held as the values of its report lines.
+class TrackerModel
+{
+public:
+    explicit TrackerModel(const QByteArray &version);
+
+    // Takes a setting command "@01" .. "@17" as the program sends it; "@151" may carry its
+    // position or leave it for setPosition(). False when the tracker would refuse it.
+    bool apply(const QByteArray &command);
+    bool setPosition(const QByteArray &text);
+
+    // The lines "@DISP" reports, codes "00" to "17" except "11", without line ends.
+    QList<QByteArray> reportLines() const;
+
+private:
+    std::map<int, QByteArray> m_values; // by code, the text from character 4 on
+};
+
+enum class AckMode
+{
+    Each,
+    Last,
+    Never
+};
+
+struct TrackerOptions
+{
+    QByteArray version = "NORVO SIM 1.0";
+    int answerFrom = 1; // 0: never
+    AckMode ack = AckMode::Each;
+    bool garbage = false;
+    int hangUpAfter = 0; // 0: never
+    int longLine = 0;
+};
+
+// The tracker's side of the conversation: takes received bytes, answers through send().
+class Tracker : public QObject
+{
+    Q_OBJECT
+public:
+    explicit Tracker(const TrackerOptions &options, QObject *parent = nullptr);
+
+    TrackerModel &model() { return m_model; }
+    const TrackerModel &model() const { return m_model; }
+
+    void receive(const QByteArray &bytes);
+
+signals:
+    void send(const QByteArray &bytes);
+    void settingsChanged();
+    void hangUpRequested();
+
+private:
+    void handleAll(const QList<QByteArray> &commands);
+    void handle(const QByteArray &command);
+    QByteArray replyLine(const QByteArray &text) const;
+    QByteArray acknowledgement(const QByteArray &command) const;
+
+    TrackerOptions m_options;
+    TrackerModel m_model;
+    CommandSplitter m_splitter;
+    QTimer m_quietGap;
+    int m_setupCount = 0;
+    int m_commandCount = 0;
+    bool m_inSetupMode = false;
+    bool m_awaitingPosition = false;
+    bool m_hungUp = false;
+};
