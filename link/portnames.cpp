@@ -1,7 +1,56 @@
 #include "link/portnames.h"
 
+#include "link/inifile.h"
+
+#include <limits>
+
 namespace PortNames {
-QString applyRule(const QString &chooserText) { return chooserText; }
-std::optional<int> number(const QString &) { return {}; }
-QString device(int, const IniFile *) { return {}; }
+
+QString applyRule(const QString &chooserText)
+{
+    return chooserText.startsWith(u"COM") ? chooserText : QStringLiteral("COM1");
+}
+
+std::optional<int> number(const QString &portName)
+{
+    // Blanks around the number are tolerated, as a hand-edited file may hold them; a sign, a
+    // fraction or anything else is not a port number.
+    const QString digits = portName.mid(3).trimmed();
+    if (digits.isEmpty())
+        return {};
+    for (const QChar c : digits) {
+        if (c < u'0' || c > u'9')
+            return {};
+    }
+    bool ok = false;
+    const int n = digits.toInt(&ok);
+    if (!ok || n > std::numeric_limits<qint16>::max())
+        return {};
+    return n;
+}
+
+QString device(int n, const IniFile *settings)
+{
+    if (n < 1)
+        return {};
+#ifdef Q_OS_WIN
+    Q_UNUSED(settings);
+    return QStringLiteral("COM%1").arg(n);
+#else
+    if (settings) {
+        const QString mapped =
+            settings->read(QStringLiteral("PortMap"), QStringLiteral("COM%1").arg(n));
+        if (!mapped.isEmpty())
+            return mapped;
+    }
+    if (n <= 8)
+        return QStringLiteral("/dev/ttyUSB%1").arg(n - 1);
+    if (n <= 12)
+        return QStringLiteral("/dev/ttyACM%1").arg(n - 9);
+    if (n <= 16)
+        return QStringLiteral("/dev/ttyS%1").arg(n - 13);
+    return {};
+#endif
+}
+
 } // namespace PortNames
