@@ -1,0 +1,130 @@
+#include "config/fields.h"
+
+#include <QTest>
+
+class TestFields : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void itemLists_data();
+    void itemLists();
+    void maxTypedLength_data();
+    void maxTypedLength();
+    void ssidCharacters_data();
+    void ssidCharacters();
+    void offsetCharacters_data();
+    void offsetCharacters();
+    void everyOffsetItemRoundTrips();
+};
+
+void TestFields::itemLists_data()
+{
+    QTest::addColumn<QStringList>("items");
+    QTest::addColumn<QStringList>("expected");
+
+    QStringList ssids;
+    for (int n = 1; n <= 14; ++n)
+        ssids << QString::number(n);
+    QTest::newRow("ssid") << Fields::ssidItems() << ssids;
+    QTest::newRow("ptt delay") << Fields::pttDelayItems()
+                               << QStringList{"60ms",  "120ms", "180ms", "300ms",
+                                              "480ms", "600ms", "1000ms"};
+    QTest::newRow("digi path") << Fields::digiPathItems()
+                               << QStringList{"Non", "WIDE1-1", "WIDE1-1 WIDE2-1",
+                                              "WIDE1-1 WIDE2-2"};
+    QTest::newRow("symbol table") << Fields::symbolTableItems() << QStringList{"/", "\\"};
+    QTest::newRow("trans mode") << Fields::transModeItems()
+                                << QStringList{"Manual", "Auto", "Manual+Auto", "Smart",
+                                               "Smart+Manual"};
+    QTest::newRow("output mode") << Fields::outputModeCaptions()
+                                 << QStringList{"KISS Out", "Waypoint Out", "UI Out"};
+}
+
+void TestFields::itemLists()
+{
+    QFETCH(QStringList, items);
+    QFETCH(QStringList, expected);
+    QCOMPARE(items, expected);
+}
+
+void TestFields::maxTypedLength_data()
+{
+    QTest::addColumn<Field>("field");
+    QTest::addColumn<int>("length");
+
+    QTest::newRow("callsign") << Field::Callsign << 6;
+    QTest::newRow("symbol code") << Field::SymbolCode << 1;
+    QTest::newRow("comment") << Field::CommentText << 14;
+    QTest::newRow("status") << Field::StatusText << 14;
+    QTest::newRow("delay time") << Field::DelayTime << 4;
+    QTest::newRow("position") << Field::VirtualGpsPosition << 27;
+    QTest::newRow("frequency") << Field::Frequency << 8;
+    QTest::newRow("ssid list") << Field::Ssid << 0;
+    QTest::newRow("offset list") << Field::LongitudeOffset << 0;
+    QTest::newRow("version label") << Field::Version << 0;
+}
+
+void TestFields::maxTypedLength()
+{
+    QFETCH(Field, field);
+    QFETCH(int, length);
+    QCOMPARE(Fields::maxTypedLength(field), length);
+}
+
+void TestFields::ssidCharacters_data()
+{
+    QTest::addColumn<int>("ssid");
+    QTest::addColumn<QChar>("character");
+
+    QTest::newRow("0") << 0 << QChar(u'0');
+    QTest::newRow("9") << 9 << QChar(u'9');
+    QTest::newRow("10 colon") << 10 << QChar(u':');
+    QTest::newRow("14 greater-than") << 14 << QChar(u'>');
+    QTest::newRow("15 question mark") << 15 << QChar(u'?');
+}
+
+void TestFields::ssidCharacters()
+{
+    QFETCH(int, ssid);
+    QFETCH(QChar, character);
+    QCOMPARE(Fields::ssidChar(ssid), character);
+    QCOMPARE(Fields::ssidFromChar(character), ssid);
+}
+
+void TestFields::offsetCharacters_data()
+{
+    QTest::addColumn<int>("offset");
+    QTest::addColumn<QChar>("character");
+
+    QTest::newRow("-45") << -45 << QChar(u'#');
+    QTest::newRow("0") << 0 << QChar(u'P');
+    QTest::newRow("45") << 45 << QChar(u'}');
+    QTest::newRow("-16 stands in as !") << -16 << QChar(u'!');
+    QTest::newRow("-15") << -15 << QChar(u'A');
+}
+
+void TestFields::offsetCharacters()
+{
+    QFETCH(int, offset);
+    QFETCH(QChar, character);
+    QCOMPARE(Fields::offsetChar(offset), character);
+    QCOMPARE(Fields::offsetFromChar(character), offset);
+}
+
+void TestFields::everyOffsetItemRoundTrips()
+{
+    const QStringList items = Fields::offsetItems();
+    QCOMPARE(items.size(), 91);
+    QCOMPARE(items.first(), "-45");
+    QCOMPARE(items.at(45), "0");
+    QCOMPARE(items.last(), "45");
+    for (const QString &item : items) {
+        const QChar c = Fields::offsetChar(item.toInt());
+        QVERIFY2(c != u'@', qPrintable(item));
+        QCOMPARE(QString::number(Fields::offsetFromChar(c)), item);
+    }
+}
+
+QTEST_GUILESS_MAIN(TestFields)
+#include "tst_fields.moc"
