@@ -94,4 +94,23 @@ private:
     QString m_settingsPath;
     Transfer m_transfer = Transfer::None;
     bool m_ending = false;
+    // The status display's text exactly as set; Label19 shows it with plain line feeds.
+    QString m_statusText;
+    // Where a click on the link label leads; a setting, so it is checked before it is opened.
+    QString m_linkAddress;
+
+    // Steps shared by the read, the write and the two exit paths (transfers.cpp).
+    void backToIdle();
+    bool openChosenPortForWrite();
+    bool confirmExit(const QString &question);
+    void showPortProblem(const QString &portName, const QString &device, const QString &zhReason,
+                         const QString &enReason);
+    void showOpenFailure(const QString &portName);
+    void onPortFailed();
+    // Report lines (a field code, then LF) received so far: a read counts as successful only
+    // when some arrived after "@DISP".
+    int m_reportLines = 0;
+    // Set when the port failed while a sequence held it; the sequence then stops quietly and the
+    // failure message stays.
+    bool m_portFailed = false;
 };
