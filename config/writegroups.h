@@ -2,8 +2,8 @@
 
 #include "config/fieldaccess.h"
 
-#include <QString>
 #include <optional>
+#include <QString>
 #include <span>
 
 // What the write needs from whoever drives the serial port: a send, and a pause that keeps the
@@ -18,7 +18,13 @@ public:
 
 // Checks of a field's form. Each runs again just before the group it guards, so a field edited
 // during an earlier pause is still caught.
-enum class WriteCheck { None, DelayTime, Offsets, Frequency };
+enum class WriteCheck
+{
+    None,
+    DelayTime,
+    Offsets,
+    Frequency
+};
 
 struct WriteGroup
 {
@@ -41,5 +47,6 @@ QString checkFailureMessage(WriteCheck check);
 // Returns the message to show, or an empty string when the write may start.
 QString preflightFailureMessage(const FieldAccess &fields);
 
-// Numbers in fields are read the same way on every machine, whatever its locale.
+// Numbers in fields are read the same way on every machine, whatever its locale: an optional
+// sign, then decimal digits with at most one "." among them; no blanks, exponent or separators.
 std::optional<double> readNumber(const QString &text);
