@@ -16,8 +16,7 @@ const QString freeTextEnd = QString(QChar(0)) + u"\r\n"_s;
 // Far beyond every value the tracker knows, but small enough to convert to int safely.
 constexpr double largestEncodable = 1e6;
 
-// Round to the nearest whole number, halves to the even neighbour, as the tracker's own
-// configuration program always has.
+// Fractions go to the nearest whole number, halves to the even one (2.5 gives 2, 3.5 gives 4).
 std::optional<int> wholeNumber(const QString &text)
 {
     const auto value = readNumber(text);
