@@ -1,0 +1,427 @@
+#include "config/reportdecoding.h"
+#include "fakefields.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QMap>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <poll.h>
+#include <termios.h>
+#include <unistd.h>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// The simulator under test, spoken to through its terminal end with plain POSIX calls.
+class Simulator
+{
+public:
+    explicit Simulator(const QStringList &args)
+    {
+        m_process.start(QStringLiteral(NORVO_SIM_PATH), args);
+        QElapsedTimer clock;
+        clock.start();
+        while (!m_process.canReadLine() && clock.elapsed() < 5000 &&
+               m_process.state() != QProcess::NotRunning)
+            m_process.waitForReadyRead(100);
+        m_path = QString::fromLocal8Bit(m_process.readLine()).trimmed();
+        if (m_path.isEmpty())
+            return;
+        m_fd = ::open(m_path.toLocal8Bit().constData(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+        if (m_fd < 0)
+            return;
+        termios raw{};
+        tcgetattr(m_fd, &raw);
+        cfmakeraw(&raw);
+        tcsetattr(m_fd, TCSANOW, &raw);
+    }
+    ~Simulator()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+        if (m_process.state() != QProcess::NotRunning) {
+            m_process.terminate();
+            if (!m_process.waitForFinished(5000))
+                m_process.kill();
+        }
+        m_process.waitForFinished(1000);
+    }
+
+    bool isReady() const { return m_fd >= 0; }
+    QString path() const { return m_path; }
+    QProcess &process() { return m_process; }
+
+    void send(const QByteArray &bytes) const
+    {
+        qsizetype done = 0;
+        while (done < bytes.size()) {
+            const ssize_t n = ::write(m_fd, bytes.constData() + done, size_t(bytes.size() - done));
+            if (n > 0)
+                done += n;
+            else if (n < 0 && errno != EAGAIN && errno != EINTR)
+                return;
+        }
+        // Commands are cut apart at quiet gaps; the program always leaves one of 10 ms or more.
+        QTest::qSleep(20);
+    }
+
+    // Everything received until `count` bytes (or, with 0, `ms` milliseconds of waiting) are
+    // in, then a little longer to catch anything extra.
+    QByteArray receive(qsizetype count, int ms = 3000) { return receiveUntil(count, 0, ms); }
+    QByteArray receiveLines(int lines, int ms = 3000) { return receiveUntil(0, lines, ms); }
+
+    // True once the far end has hung up.
+    bool hungUp(int ms) const
+    {
+        pollfd p{m_fd, POLLIN, 0};
+        return ::poll(&p, 1, ms) == 1 && (p.revents & POLLHUP) != 0;
+    }
+
+private:
+    QByteArray receiveUntil(qsizetype count, int lines, int ms)
+    {
+        QByteArray bytes;
+        QElapsedTimer clock;
+        clock.start();
+        const auto done = [&] {
+            return (count > 0 && bytes.size() >= count) ||
+                   (lines > 0 && bytes.count('\n') >= lines);
+        };
+        while (clock.elapsed() < ms && !done())
+            readFor(&bytes, 10);
+        readFor(&bytes, 50);
+        return bytes;
+    }
+    void readFor(QByteArray *bytes, int ms)
+    {
+        pollfd p{m_fd, POLLIN, 0};
+        if (::poll(&p, 1, ms) != 1 || (p.revents & POLLIN) == 0)
+            return;
+        char buffer[4096];
+        const ssize_t n = ::read(m_fd, buffer, sizeof buffer);
+        if (n > 0)
+            bytes->append(buffer, n);
+    }
+
+    QProcess m_process;
+    QString m_path;
+    int m_fd = -1;
+};
+
+// Field name to its text, or its check state as a number.
+using Snapshot = QMap<QString, QString>;
+
+struct NamedField
+{
+    Field field;
+    const char *name;
+    bool isCheck;
+};
+
+const NamedField namedFields[] = {
+    {Field::Version, "Version", false},
+    {Field::Callsign, "Callsign", false},
+    {Field::Ssid, "Ssid", false},
+    {Field::DigiPath, "DigiPath", false},
+    {Field::SymbolTable, "SymbolTable", false},
+    {Field::SymbolCode, "SymbolCode", false},
+    {Field::PttDelay, "PttDelay", false},
+    {Field::MicE, "MicE", true},
+    {Field::CommentText, "CommentText", false},
+    {Field::StatusText, "StatusText", false},
+    {Field::TransMode, "TransMode", false},
+    {Field::DelayTime, "DelayTime", false},
+    {Field::VirtualGps, "VirtualGps", true},
+    {Field::VirtualGpsPosition, "VirtualGpsPosition", false},
+    {Field::DigiEnable, "DigiEnable", true},
+    {Field::SavePower, "SavePower", true},
+    {Field::MapCorrection, "MapCorrection", true},
+    {Field::LongitudeOffset, "LongitudeOffset", false},
+    {Field::LatitudeOffset, "LatitudeOffset", false},
+    {Field::Frequency, "Frequency", false},
+    {Field::BeepEnable, "BeepEnable", true},
+};
+
+Snapshot snapshot(const FakeFields &fields)
+{
+    Snapshot values;
+    for (const NamedField &named : namedFields) {
+        values[QLatin1String(named.name)] = named.isCheck
+                                                ? QString::number(fields.checkState(named.field))
+                                                : fields.text(named.field);
+    }
+    for (int index = 0; index < 3; ++index) {
+        if (fields.isOptionSelected(index))
+            values[u"OutputMode"_s] += QString::number(index);
+    }
+    return values;
+}
+
+QStringList sets(const QStringList &commands)
+{
+    QStringList args;
+    for (const QString &command : commands)
+        args << u"--set"_s << command;
+    return args;
+}
+
+QStringList readLines(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return QString::fromLatin1(file.readAll()).split(u'\n', Qt::SkipEmptyParts);
+}
+
+const QByteArray freeTextEnd("\0\r\n", 3);
+
+} // namespace
+
+class TestSimulator : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void answersSetup_data();
+    void answersSetup();
+    void reportDecodesToSettings_data();
+    void reportDecodesToSettings();
+    void takesSettingCommands_data();
+    void takesSettingCommands();
+    void logsReceivedBytes();
+    void writesPortMap();
+    void hangsUpAfterCommands();
+};
+
+void TestSimulator::answersSetup_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<QList<QByteArray>>("replies"); // one per "@SETUP" sent
+
+    QTest::newRow("first") << QStringList{} << QList<QByteArray>{"SETUP\r\n", "SETUP\r\n"};
+    QTest::newRow("from the third") << QStringList{u"--answer-from"_s, u"3"_s}
+                                    << QList<QByteArray>{"", "", "SETUP\r\n", "SETUP\r\n"};
+    QTest::newRow("never") << QStringList{u"--never-answer"_s} << QList<QByteArray>{"", "", ""};
+    QTest::newRow("garbage") << QStringList{u"--garbage"_s}
+                             << QList<QByteArray>{"\x7f#~\xff\nSETUP\r\n"};
+    QTest::newRow("long line") << QStringList{u"--long-line"_s, u"3000"_s}
+                               << QList<QByteArray>{"SETUP\r\n" + QByteArray(3000, 'X')};
+}
+
+void TestSimulator::answersSetup()
+{
+    QFETCH(QStringList, args);
+    QFETCH(QList<QByteArray>, replies);
+
+    Simulator sim(args);
+    QVERIFY(sim.isReady());
+    for (const QByteArray &reply : replies) {
+        sim.send("@SETUP");
+        QCOMPARE(sim.receive(reply.size(), reply.isEmpty() ? 150 : 3000), reply);
+    }
+}
+
+void TestSimulator::reportDecodesToSettings_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<Snapshot>("changes"); // from the factory defaults
+
+    QTest::newRow("factory defaults") << QStringList{} << Snapshot{};
+    QTest::newRow("every setting changed")
+        << sets({u"@01N0CALL:"_s, u"@021"_s, u"@033"_s, u"@040"_s, u"@050"_s, u"@06&\\"_s,
+                 u"@074"_s, u"@080600"_s, u"@09Status @09"_s, u"@10Comment"_s, u"@121"_s, u"@130"_s,
+                 u"@141!}"_s, u"@151!1234.56N/12345.67E>ABCDEFG"_s, u"@16430.1250"_s, u"@170"_s})
+        << Snapshot{
+               {u"Callsign"_s, u"N0CALL"_s},
+               {u"Ssid"_s, u"10"_s},
+               {u"PttDelay"_s, u"60ms"_s},
+               {u"OutputMode"_s, u"2"_s},
+               {u"MicE"_s, u"0"_s},
+               {u"DigiPath"_s, u"Non"_s},
+               {u"SymbolCode"_s, u"&"_s},
+               {u"SymbolTable"_s, u"\\"_s},
+               {u"TransMode"_s, u"Smart"_s},
+               {u"DelayTime"_s, u"0600"_s},
+               {u"StatusText"_s, u"Status @09"_s},
+               {u"CommentText"_s, u"Comment"_s},
+               {u"DigiEnable"_s, u"1"_s},
+               {u"SavePower"_s, u"0"_s},
+               {u"MapCorrection"_s, u"1"_s},
+               {u"LongitudeOffset"_s, u"-16"_s},
+               {u"LatitudeOffset"_s, u"45"_s},
+               {u"VirtualGps"_s, u"1"_s},
+               {u"VirtualGpsPosition"_s, u"!1234.56N/12345.67E>ABCDEFG"_s},
+               {u"Frequency"_s, u"430.1250"_s},
+               {u"BeepEnable"_s, u"0"_s},
+           };
+    QTest::newRow("version locks DigiEnable")
+        << QStringList{u"--version"_s, u"ASIMT 1.0"_s, u"--set"_s, u"@121"_s}
+        << Snapshot{{u"Version"_s, u"ASIMT 1.0"_s}, {u"DigiEnable"_s, u"2"_s}};
+    QTest::newRow("version locks SavePower")
+        << QStringList{u"--version"_s, u"ASIM4 1.0"_s}
+        << Snapshot{{u"Version"_s, u"ASIM4 1.0"_s}, {u"SavePower"_s, u"2"_s}};
+    QTest::newRow("short callsign filled to six")
+        << sets({u"@01AB3"_s}) << Snapshot{{u"Callsign"_s, u"AB    "_s}, {u"Ssid"_s, u"3"_s}};
+}
+
+void TestSimulator::reportDecodesToSettings()
+{
+    QFETCH(QStringList, args);
+    QFETCH(Snapshot, changes);
+
+    FakeFields expectedFields;
+    expectedFields.loadDefaults();
+    expectedFields.setText(Field::Version, u"NORVO SIM 1.0"_s);
+    Snapshot expected = snapshot(expectedFields);
+    expected.insert(changes);
+
+    Simulator sim(args);
+    QVERIFY(sim.isReady());
+    sim.send("@DISP");
+    const QByteArray report = sim.receiveLines(17);
+    QVERIFY2(report.endsWith("\r\n"), report.constData());
+    const QList<QByteArray> lines = report.chopped(1).split('\n');
+
+    QStringList codes;
+    FakeFields decoded;
+    for (const QByteArray &line : lines) {
+        QVERIFY2(line.endsWith('\r'), line.constData());
+        codes << QString::fromLatin1(line.left(2));
+        decodeReport(QString::fromLatin1(line.chopped(1)), decoded);
+    }
+    QCOMPARE(codes, QStringList({u"00"_s, u"01"_s, u"02"_s, u"03"_s, u"04"_s, u"05"_s, u"06"_s,
+                                 u"07"_s, u"08"_s, u"09"_s, u"10"_s, u"12"_s, u"13"_s, u"14"_s,
+                                 u"15"_s, u"16"_s, u"17"_s}));
+    QCOMPARE(snapshot(decoded), expected);
+}
+
+void TestSimulator::takesSettingCommands_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<QList<QByteArray>>("sends");
+    QTest::addColumn<QString>("stateLine");
+    QTest::addColumn<QByteArray>("reply");
+
+    const QStringList each;
+    QTest::newRow("callsign") << each << QList<QByteArray>{"@01N0CALL:"} << u"01 N0CALL:"_s
+                              << QByteArray("OK\r\n");
+    QTest::newRow("status with an @ inside")
+        << each << QList<QByteArray>{"@09a @05 b" + freeTextEnd} << u"09 a @05 b"_s
+        << QByteArray("OK\r\n");
+    QTest::newRow("empty comment")
+        << each << QList<QByteArray>{"@10" + freeTextEnd} << u"10 "_s << QByteArray("OK\r\n");
+    QTest::newRow("offsets") << each << QList<QByteArray>{"@141!}"} << u"14 1!}"_s
+                             << QByteArray("OK\r\n");
+    QTest::newRow("position in a send of its own")
+        << each << QList<QByteArray>{"@151", "!1234.56N/12345.67E>@05" + freeTextEnd}
+        << u"15 1!1234.56N/12345.67E>@05"_s << QByteArray("OK\r\n");
+    QTest::newRow("virtual gps off")
+        << each << QList<QByteArray>{"@150"} << u"15 0!3035.00N/11417.00ErPHG1010"_s
+        << QByteArray("OK\r\n");
+    QTest::newRow("two in one send")
+        << each << QList<QByteArray>{"@053@171"} << u"05 3"_s << QByteArray("OK\r\nOK\r\n");
+    QTest::newRow("refused") << each << QList<QByteArray>{"@058"} << u"05 2"_s << QByteArray();
+    QTest::newRow("ack never") << QStringList{u"--ack"_s, u"never"_s}
+                               << QList<QByteArray>{"@052", "@170"} << u"17 0"_s << QByteArray();
+    QTest::newRow("ack last") << QStringList{u"--ack"_s, u"last"_s}
+                              << QList<QByteArray>{"@053", "@170"} << u"05 3"_s
+                              << QByteArray("OK\r\n");
+    QTest::newRow("ack last, no last group")
+        << QStringList{u"--ack"_s, u"last"_s} << QList<QByteArray>{"@053"} << u"05 3"_s
+        << QByteArray();
+}
+
+void TestSimulator::takesSettingCommands()
+{
+    QFETCH(QStringList, args);
+    QFETCH(QList<QByteArray>, sends);
+    QFETCH(QString, stateLine);
+    QFETCH(QByteArray, reply);
+
+    QTemporaryDir dir;
+    const QString state = dir.filePath(u"state"_s);
+    Simulator sim(args << u"--state"_s << state);
+    QVERIFY(sim.isReady());
+    const QStringList before = readLines(state);
+    QCOMPARE(before.size(), 17);
+
+    for (const QByteArray &bytes : sends)
+        sim.send(bytes);
+    QCOMPARE(sim.receive(reply.size(), reply.isEmpty() ? 150 : 3000), reply);
+
+    QTRY_VERIFY2(readLines(state).contains(stateLine), qPrintable(readLines(state).join('|')));
+    const QStringList after = readLines(state);
+    QCOMPARE(after.size(), 17);
+    for (const QString &line : after)
+        QVERIFY(!line.contains(u'\r'));
+    QCOMPARE(after.first(), u"00 NORVO SIM 1.0"_s);
+}
+
+void TestSimulator::logsReceivedBytes()
+{
+    QTemporaryDir dir;
+    const QString log = dir.filePath(u"log"_s);
+    Simulator sim({u"--log"_s, log});
+    QVERIFY(sim.isReady());
+
+    const QList<QByteArray> sends = {"@SETUP", "@052", "@09\xe9t\xe9" + freeTextEnd};
+    for (const QByteArray &bytes : sends) {
+        sim.send(bytes);
+        QTest::qSleep(30);
+    }
+
+    QByteArray logged;
+    QList<qint64> times;
+    QTRY_VERIFY(readLines(log).size() >= sends.size());
+    for (const QString &line : readLines(log)) {
+        const QStringList parts = line.split(u' ');
+        QCOMPARE(parts.size(), 2);
+        times << parts[0].toLongLong();
+        logged += QByteArray::fromHex(parts[1].toLatin1());
+    }
+    QCOMPARE(logged, sends.join());
+    for (qsizetype i = 1; i < times.size(); ++i)
+        QVERIFY(times[i] > times[i - 1]);
+    // The sends were at least 50 ms apart.
+    QVERIFY(times.last() - times.first() >= 2 * 50000);
+}
+
+void TestSimulator::writesPortMap()
+{
+    QTemporaryDir dir;
+    const QString ini = dir.filePath(u"DURUzuv.ini"_s);
+    {
+        QFile file(ini);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("[DURUzuv]\npar5=COM7\n");
+    }
+    Simulator sim({u"--portmap"_s, ini, u"--com"_s, u"7"_s});
+    QVERIFY(sim.isReady());
+    const QStringList lines = readLines(ini);
+    QVERIFY2(lines.contains(u"par5=COM7"_s), qPrintable(lines.join('|')));
+    const qsizetype section = lines.indexOf(u"[PortMap]"_s);
+    QVERIFY2(section >= 0, qPrintable(lines.join('|')));
+    QVERIFY(lines.indexOf(u"COM7="_s + sim.path()) > section);
+}
+
+void TestSimulator::hangsUpAfterCommands()
+{
+    Simulator sim({u"--hangup-after"_s, u"2"_s});
+    QVERIFY(sim.isReady());
+    sim.send("@SETUP");
+    QCOMPARE(sim.receive(7), QByteArray("SETUP\r\n"));
+    sim.send("@052");
+    QVERIFY(sim.hungUp(3000));
+    QVERIFY(sim.process().waitForFinished(3000));
+    QCOMPARE(sim.process().exitStatus(), QProcess::NormalExit);
+    QCOMPARE(sim.process().exitCode(), 0);
+}
+
+QTEST_GUILESS_MAIN(TestSimulator)
+#include "tst_simulator.moc"
