@@ -4,6 +4,7 @@
 #include "config/writegroups.h"
 #include "link/inifile.h"
 #include "link/lineassembly.h"
+#include "link/portdescription.h"
 #include "link/portnames.h"
 #include "link/timedwait.h"
 #include "ui/mainwindow.h"
@@ -204,15 +205,23 @@ void MainWindow::WaitMs(int ms)
 
 void MainWindow::ScanPorts()
 {
+    // Adding to an empty list would select its first item; the chooser keeps the remembered port.
+    const QString shown = ui->CmbCommPort->currentText();
     for (int n = 1; n <= ScannedPorts; ++n) {
         MSComm1.setCommPort(n);
         if (!MSComm1.open())
             continue;
-        const QString device = MSComm1.devicePath();
-        ui->CmbCommPort->addItem(QStringLiteral("COM") + QString::number(n));
-        ui->CmbCommPort->setItemData(ui->CmbCommPort->count() - 1, device, Qt::ToolTipRole);
         MSComm1.close();
+        const QString device = MSComm1.devicePath();
+        const QString description = describePort(device);
+        ui->CmbCommPort->addItem(QStringLiteral("COM") + QString::number(n));
+        ui->CmbCommPort->setItemData(
+            ui->CmbCommPort->count() - 1,
+            description.isEmpty() ? device : device + QLatin1Char('\n') + description,
+            Qt::ToolTipRole);
     }
+    ui->CmbCommPort->setCurrentIndex(-1);
+    ui->CmbCommPort->setEditText(shown);
 }
 
 void MainWindow::setUpSerialControl()
