@@ -4,7 +4,6 @@
 
 #include <array>
 #include <cctype>
-#include <cstring>
 #include <QDebug>
 
 namespace {
@@ -49,10 +48,19 @@ bool fitsOnOneLine(const QByteArray &value)
     return !value.contains('\r') && !value.contains('\n');
 }
 
-bool isOneOf(const QByteArray &value, const char *allowed)
+// One digit picking an entry of a list whose first entry is numbered `first`.
+struct Digits
 {
-    return value.size() == 1 && value[0] != '\0' && std::strchr(allowed, value[0]) != nullptr;
-}
+    int first;
+    qsizetype count;
+
+    bool accepts(const QByteArray &value) const
+    {
+        return value.size() == 1 && value[0] >= '0' + first && value[0] < '0' + first + count;
+    }
+};
+
+const Digits switchDigits{0, 2};
 
 QByteArray latin1(QChar c)
 {
@@ -61,10 +69,17 @@ QByteArray latin1(QChar c)
 
 constexpr int positionLength = 27;
 
-// Settings that are one digit from a fixed range: the list choices and the switches.
-const std::map<int, const char *> selectorValues = {
-    {2, "1234567"}, {3, "123"}, {4, "01"},  {5, "0123"},
-    {7, "12345"},   {12, "01"}, {13, "01"}, {17, "01"},
+// Settings that are one digit: the list choices, numbered as the tracker numbers them, and the
+// switches.
+const std::map<int, Digits> digitSettings = {
+    {2, {1, Fields::pttDelayItems().size()}},
+    {3, {1, Fields::outputModeCaptions().size()}},
+    {4, switchDigits},
+    {5, {0, Fields::digiPathItems().size()}},
+    {7, {1, Fields::transModeItems().size()}},
+    {12, switchDigits},
+    {13, switchDigits},
+    {17, switchDigits},
 };
 
 } // namespace
@@ -157,8 +172,8 @@ bool TrackerModel::apply(const QByteArray &command)
     const QByteArray payload =
         code == 9 || code == 10 ? withoutFreeTextEnd(command.mid(3)) : command.mid(3);
 
-    if (const auto selector = selectorValues.find(code); selector != selectorValues.end()) {
-        if (!isOneOf(payload, selector->second))
+    if (const auto digits = digitSettings.find(code); digits != digitSettings.end()) {
+        if (!digits->second.accepts(payload))
             return false;
         m_values[code] = payload;
         return true;
@@ -172,7 +187,8 @@ bool TrackerModel::apply(const QByteArray &command)
         m_values[1] = payload.chopped(1).leftJustified(6, ' ') + payload.right(1);
         return true;
     case 6:
-        if (payload.size() != 2 || (payload[1] != '/' && payload[1] != '\\') ||
+        if (payload.size() != 2 ||
+            !Fields::symbolTableItems().contains(QString(QLatin1Char(payload[1]))) ||
             !fitsOnOneLine(payload))
             return false;
         m_values[6] = payload;
@@ -186,7 +202,8 @@ bool TrackerModel::apply(const QByteArray &command)
         m_values[code] = payload;
         return true;
     case 14:
-        if (payload.size() != 3 || !isOneOf(payload.left(1), "01") || !fitsOnOneLine(payload))
+        if (payload.size() != 3 || !switchDigits.accepts(payload.left(1)) ||
+            !fitsOnOneLine(payload))
             return false;
         m_values[14] = payload;
         return true;

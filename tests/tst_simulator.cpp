@@ -9,6 +9,7 @@
 #include <QTest>
 
 #include <cerrno>
+#include <csignal>
 #include <fcntl.h>
 #include <poll.h>
 #include <termios.h>
@@ -197,33 +198,52 @@ private slots:
     void logsReceivedBytes();
     void writesPortMap();
     void hangsUpAfterCommands();
+    void endsOnSignal_data();
+    void endsOnSignal();
 };
 
 void TestSimulator::answersSetup_data()
 {
     QTest::addColumn<QStringList>("args");
-    QTest::addColumn<QList<QByteArray>>("replies"); // one per "@SETUP" sent
+    QTest::addColumn<QList<QByteArray>>("sends");
+    QTest::addColumn<QList<QByteArray>>("replies"); // one per send
 
-    QTest::newRow("first") << QStringList{} << QList<QByteArray>{"SETUP\r\n", "SETUP\r\n"};
-    QTest::newRow("from the third") << QStringList{u"--answer-from"_s, u"3"_s}
-                                    << QList<QByteArray>{"", "", "SETUP\r\n", "SETUP\r\n"};
-    QTest::newRow("never") << QStringList{u"--never-answer"_s} << QList<QByteArray>{"", "", ""};
-    QTest::newRow("garbage") << QStringList{u"--garbage"_s}
+    const QByteArray setup = "@SETUP";
+    QTest::newRow("first") << QStringList{} << QList<QByteArray>{setup, setup}
+                           << QList<QByteArray>{"SETUP\r\n", "SETUP\r\n"};
+    QTest::newRow("from the third")
+        << QStringList{u"--answer-from"_s, u"3"_s} << QList<QByteArray>(4, setup)
+        << QList<QByteArray>{"", "", "SETUP\r\n", "SETUP\r\n"};
+    QTest::newRow("never") << QStringList{u"--never-answer"_s} << QList<QByteArray>(3, setup)
+                           << QList<QByteArray>{"", "", ""};
+    QTest::newRow("garbage") << QStringList{u"--garbage"_s} << QList<QByteArray>{setup}
                              << QList<QByteArray>{"\x7f#~\xff\nSETUP\r\n"};
     QTest::newRow("long line") << QStringList{u"--long-line"_s, u"3000"_s}
+                               << QList<QByteArray>{setup}
                                << QList<QByteArray>{"SETUP\r\n" + QByteArray(3000, 'X')};
+    // The read sends "@DISP" right behind the "@SETUP" that finds the tracker answering.
+    QTest::newRow("report right behind")
+        << QStringList{} << QList<QByteArray>{"@SETUP@DISP"}
+        << QList<QByteArray>{"SETUP\r\n"
+                             "00 NORVO SIM 1.0\r\n01 NOCALL9\r\n02 4\r\n03 1\r\n04 1\r\n05 2\r\n"
+                             "06 >/\r\n07 1\r\n08 0015\r\n09 NORVO\r\n10 144.640MHz\r\n12 0\r\n"
+                             "13 1\r\n14 0PP\r\n15 0!3035.00N/11417.00ErPHG1010\r\n16 144.6400\r\n"
+                             "17 1\r\n"};
+    QTest::newRow("exit") << QStringList{} << QList<QByteArray>{setup, "@EXIT", "@EXIT"}
+                          << QList<QByteArray>{"SETUP\r\n", "", ""};
 }
 
 void TestSimulator::answersSetup()
 {
     QFETCH(QStringList, args);
+    QFETCH(QList<QByteArray>, sends);
     QFETCH(QList<QByteArray>, replies);
 
     Simulator sim(args);
     QVERIFY(sim.isReady());
-    for (const QByteArray &reply : replies) {
-        sim.send("@SETUP");
-        QCOMPARE(sim.receive(reply.size(), reply.isEmpty() ? 150 : 3000), reply);
+    for (qsizetype i = 0; i < sends.size(); ++i) {
+        sim.send(sends[i]);
+        QCOMPARE(sim.receive(replies[i].size(), replies[i].isEmpty() ? 150 : 3000), replies[i]);
     }
 }
 
@@ -421,6 +441,30 @@ void TestSimulator::hangsUpAfterCommands()
     QVERIFY(sim.process().waitForFinished(3000));
     QCOMPARE(sim.process().exitStatus(), QProcess::NormalExit);
     QCOMPARE(sim.process().exitCode(), 0);
+}
+
+void TestSimulator::endsOnSignal_data()
+{
+    QTest::addColumn<int>("signal");
+    QTest::newRow("SIGTERM") << int(SIGTERM);
+    QTest::newRow("SIGINT") << int(SIGINT);
+}
+
+void TestSimulator::endsOnSignal()
+{
+    QFETCH(int, signal);
+    QTemporaryDir dir;
+    const QString state = dir.filePath(u"state"_s);
+    Simulator sim({u"--state"_s, state});
+    QVERIFY(sim.isReady());
+    sim.send("@053");
+    QCOMPARE(sim.receive(4), QByteArray("OK\r\n"));
+
+    QCOMPARE(::kill(pid_t(sim.process().processId()), signal), 0);
+    QVERIFY(sim.process().waitForFinished(3000));
+    QCOMPARE(sim.process().exitStatus(), QProcess::NormalExit);
+    QCOMPARE(sim.process().exitCode(), 0);
+    QVERIFY(readLines(state).contains(u"05 3"_s));
 }
 
 QTEST_GUILESS_MAIN(TestSimulator)
