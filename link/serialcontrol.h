@@ -1,8 +1,8 @@
 #pragma once
 
+#include <functional>
 #include <QObject>
 #include <QString>
-#include <functional>
 
 class QSerialPort;
 
@@ -14,14 +14,15 @@ class SerialControl : public QObject
 {
     Q_OBJECT
 public:
-    enum class Error {
+    enum class Error
+    {
         None,
-        NoPortNumber,   // the port number or name is unusable
+        NoPortNumber, // the port number or name is unusable
         NoSuchDevice,
-        Busy,           // held by another program
+        Busy, // held by another program
         PermissionDenied,
-        Gone,           // failed or unplugged while open
-        BadSettings,    // line settings, flow control or buffer sizes the port refuses
+        Gone,        // failed or unplugged while open
+        BadSettings, // line settings, flow control or buffer sizes the port refuses
         Other,
     };
 
@@ -48,7 +49,9 @@ public:
     bool isOpen() const;
 
     // One byte per character (Latin-1). The bytes are on the wire when it returns, so a close
-    // right after it loses nothing.
+    // right after it loses nothing. False when the port is closed, when a character has no
+    // Latin-1 byte (nothing is sent then), or when the line does not take the bytes within
+    // twice their line time plus half a second (flow control held, device stuck).
     bool send(const QString &text);
     QByteArray takeInput();
     void clearInput();
@@ -57,18 +60,36 @@ public:
     QString errorString() const { return m_errorString; }
 
 signals:
-    // Code 2: data received. Raised on the thread that owns the control.
+    // Code 2: data received. Raised from the event loop of the thread that owns the control,
+    // never inside a send, and only while bytes wait.
     void commEvent(int code);
-    // The port failed while open (cable pulled, device gone); it has been closed. Raised once.
+    // The port failed while open (cable pulled, device gone); it has been closed. Raised once,
+    // from the event loop; isOpen() is false from the first error on.
     void failed();
 
 private:
     void setError(Error error, const QString &reason);
+    QString portLabel() const;
+    bool validSettings(QString *problem) const;
+    bool applySettings();
+    void onReadyRead();
+    void onPortError(int error);
+    void finishFailure();
+    bool drain();
 
     QSerialPort *m_port;
     int m_number = 1;
+    // Line settings as QSerialPort's enum values.
+    qint32 m_baudRate = 9600;
+    int m_parity = 0;
+    int m_dataBits = 8;
+    int m_stopBits = 1;
+    QString m_settingsText = QStringLiteral("9600,n,8,1");
+    int m_handshaking = 0;
     int m_inBufferSize = 1024;
     int m_outBufferSize = 512;
+    bool m_eventPending = false;
+    bool m_gone = false; // failed while open; closed on the next turn of the event loop
     std::function<QString(int)> m_resolver;
     Error m_error = Error::None;
     QString m_errorString;

@@ -1,0 +1,300 @@
+#include "link/serialcontrol.h"
+#include "link/timedwait.h"
+#include "ptypair.h"
+
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QThread>
+
+Q_DECLARE_METATYPE(SerialControl::Error)
+
+namespace {
+
+QByteArray allBytesFrom(int first, int last)
+{
+    QByteArray bytes;
+    for (int b = first; b <= last; ++b)
+        bytes.append(char(b));
+    return bytes;
+}
+
+// A control whose every port number is the given device.
+void pointAt(SerialControl &port, const QString &device)
+{
+    port.setDeviceResolver([device](int) { return device; });
+}
+
+} // namespace
+
+class TestSerialControl : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void bytesGoBothWaysAsLatin1_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::newRow("command") << QByteArray("@SETUP");
+        QTest::newRow("NUL CR LF") << QByteArray("@16x\0\r\n", 7);
+        QTest::newRow("every byte from 0x80") << allBytesFrom(0x80, 0xff);
+    }
+    void bytesGoBothWaysAsLatin1()
+    {
+        QFETCH(QByteArray, bytes);
+        PtyPair pty;
+        QVERIFY(pty.isValid());
+        SerialControl port;
+        pointAt(port, pty.path());
+        QVERIFY2(port.open(), qPrintable(port.errorString()));
+
+        QVERIFY(port.send(QString::fromLatin1(bytes)));
+        QCOMPARE(pty.read(bytes.size()), bytes);
+
+        QByteArray received;
+        connect(&port, &SerialControl::commEvent, this,
+                [&](int code) { received += code == 2 ? port.takeInput() : QByteArray(); });
+        QVERIFY(pty.write(bytes));
+        QTRY_COMPARE(received, bytes);
+        QCOMPARE(QString::fromLatin1(received), QString::fromLatin1(bytes));
+    }
+
+    void textBeyondLatin1IsNotSent()
+    {
+        PtyPair pty;
+        SerialControl port;
+        pointAt(port, pty.path());
+        QVERIFY(port.open());
+        QVERIFY(!port.send(QStringLiteral("@01N0CALL\u4e2d")));
+        QCOMPARE(pty.read(1, 100), QByteArray());
+    }
+
+    void sendThenCloseLosesNothing()
+    {
+        PtyPair pty;
+        SerialControl port;
+        pointAt(port, pty.path());
+        QVERIFY(port.open());
+        const QByteArray bytes = QByteArray(2048, 'x') + "@EXIT";
+        QVERIFY(port.send(QString::fromLatin1(bytes)));
+        port.close();
+        QVERIFY(!port.isOpen());
+        QCOMPARE(pty.read(bytes.size()), bytes);
+        QVERIFY(!port.send("@EXIT"));
+    }
+
+    void dataEventComesThroughTheEventLoop()
+    {
+        PtyPair pty;
+        SerialControl port;
+        pointAt(port, pty.path());
+        QVERIFY(port.open());
+        QSignalSpy events(&port, &SerialControl::commEvent);
+        QThread *eventThread = nullptr;
+        connect(&port, &SerialControl::commEvent, this,
+                [&] { eventThread = QThread::currentThread(); });
+
+        QVERIFY(pty.write("SETUP\r\n"));
+        QVERIFY(port.send("@DISP")); // a send never runs the handler itself
+        QCOMPARE(events.size(), 0);
+        QTRY_VERIFY(!events.isEmpty());
+        QCOMPARE(events.first().first().toInt(), 2);
+        QCOMPARE(eventThread, thread());
+        QCOMPARE(port.takeInput(), QByteArray("SETUP\r\n"));
+    }
+
+    void aWaitingHandlerDoesNotStopLaterEvents()
+    {
+        PtyPair pty;
+        SerialControl port;
+        pointAt(port, pty.path());
+        QVERIFY(port.open());
+        QByteArray received;
+        bool waited = false;
+        connect(&port, &SerialControl::commEvent, this, [&] {
+            received += port.takeInput();
+            if (!waited) {
+                waited = true;
+                pty.write("second");
+                waitMs(100);
+            }
+        });
+        QVERIFY(pty.write("first "));
+        QTRY_COMPARE(received, QByteArray("first second"));
+    }
+
+    void clearInputDropsWaitingBytes()
+    {
+        PtyPair pty;
+        SerialControl port;
+        pointAt(port, pty.path());
+        QVERIFY(port.open());
+        QVERIFY(pty.write("stale bytes"));
+        waitMs(100);
+        port.clearInput();
+        QCOMPARE(port.takeInput(), QByteArray());
+        QVERIFY(pty.write("fresh"));
+        QByteArray received;
+        QTRY_VERIFY((received += port.takeInput()) == "fresh");
+    }
+
+    void noEventsWhileClosed()
+    {
+        PtyPair pty;
+        SerialControl port;
+        pointAt(port, pty.path());
+        QVERIFY(port.open());
+        QSignalSpy events(&port, &SerialControl::commEvent);
+        QVERIFY(pty.write("late"));
+        port.close();
+        waitMs(100);
+        QCOMPARE(events.size(), 0);
+        QCOMPARE(port.takeInput(), QByteArray());
+    }
+
+    // A pseudo-terminal forces 8 data bits without parity, so only speed and stop bits show.
+    void lineSettingsReachTheDevice_data()
+    {
+        QTest::addColumn<QString>("settings");
+        QTest::addColumn<speed_t>("speed");
+        QTest::addColumn<tcflag_t>("stopBits");
+        QTest::newRow("9600,n,8,1") << "9600,n,8,1" << speed_t(B9600) << tcflag_t(0);
+        QTest::newRow("19200,n,8,2") << "19200,n,8,2" << speed_t(B19200) << tcflag_t(CSTOPB);
+        QTest::newRow("blanks, capital N") << " 4800, N ,8,1" << speed_t(B4800) << tcflag_t(0);
+    }
+    void lineSettingsReachTheDevice()
+    {
+        QFETCH(QString, settings);
+        QFETCH(speed_t, speed);
+        QFETCH(tcflag_t, stopBits);
+        PtyPair pty;
+        SerialControl port;
+        pointAt(port, pty.path());
+        QVERIFY(port.setSettings(settings));
+        QVERIFY2(port.open(), qPrintable(port.errorString()));
+        termios t{};
+        QCOMPARE(::tcgetattr(pty.terminalFd(), &t), 0);
+        QCOMPARE(::cfgetospeed(&t), speed);
+        QCOMPARE(t.c_cflag & CSTOPB, stopBits);
+        QCOMPARE(t.c_cflag & CRTSCTS, tcflag_t(0));
+        QVERIFY(port.setSettings("1200,n,8,1")); // taken at once while open
+        QCOMPARE(::tcgetattr(pty.terminalFd(), &t), 0);
+        QCOMPARE(::cfgetospeed(&t), speed_t(B1200));
+    }
+
+    void settingsTextsTaken_data()
+    {
+        QTest::addColumn<QString>("settings");
+        for (const char *text :
+             {"9600,n,8,1", "9600,E,7,2", "110,o,5,1.5", "9600,m,8,1", "9600,s,6,1"})
+            QTest::newRow(text) << text;
+    }
+    void settingsTextsTaken()
+    {
+        QFETCH(QString, settings);
+        QVERIFY(SerialControl().setSettings(settings));
+    }
+
+    void settingsTextsRefused_data()
+    {
+        QTest::addColumn<QString>("settings");
+        for (const char *text : {"", "9600", "9600,n,8", "9600,n,8,1,0", "fast,n,8,1", "0,n,8,1",
+                                 "9600,x,8,1", "9600,n,9,1", "9600,n,4,1", "9600,n,8,3"})
+            QTest::newRow(text) << text;
+    }
+    void settingsTextsRefused()
+    {
+        QFETCH(QString, settings);
+        QVERIFY(!SerialControl().setSettings(settings));
+    }
+
+    void openFailures_data()
+    {
+        QTest::addColumn<QString>("device"); // "pty": a terminal another control holds
+        QTest::addColumn<int>("number");
+        QTest::addColumn<int>("handshaking");
+        QTest::addColumn<SerialControl::Error>("error");
+        QTest::addColumn<bool>("namesDevice");
+        QTest::newRow("no device for the number")
+            << "" << 1 << 0 << SerialControl::Error::NoPortNumber << false;
+        QTest::newRow("port 0") << "/dev/null" << 0 << 0 << SerialControl::Error::NoPortNumber
+                                << false;
+        QTest::newRow("missing device")
+            << "/nonexistent/ttyUSB9" << 1 << 0 << SerialControl::Error::NoSuchDevice << true;
+        QTest::newRow("no permission")
+            << "unreadable" << 1 << 0 << SerialControl::Error::PermissionDenied << true;
+        QTest::newRow("held by another") << "pty" << 1 << 0 << SerialControl::Error::Busy << true;
+        QTest::newRow("flow control 7")
+            << "pty" << 1 << 7 << SerialControl::Error::BadSettings << true;
+        QTest::newRow("not a terminal") << "plain" << 1 << 0 << SerialControl::Error::Other << true;
+    }
+    void openFailures()
+    {
+        QFETCH(QString, device);
+        QFETCH(int, number);
+        QFETCH(int, handshaking);
+        QFETCH(SerialControl::Error, error);
+        QFETCH(bool, namesDevice);
+
+        QTemporaryDir dir;
+        PtyPair pty;
+        SerialControl holder;
+        if (device == "unreadable" || device == "plain") {
+            QFile file(dir.filePath(device));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.close();
+            if (device == "unreadable") {
+                file.setPermissions({});
+                if (file.open(QIODevice::ReadWrite))
+                    QSKIP("this user opens any file (root)");
+            }
+            device = file.fileName();
+        } else if (device == "pty") {
+            device = pty.path();
+            if (handshaking == 0) {
+                pointAt(holder, device);
+                QVERIFY(holder.open());
+            }
+        }
+
+        SerialControl port;
+        pointAt(port, device);
+        port.setCommPort(number);
+        port.setHandshaking(handshaking);
+        QVERIFY(!port.open());
+        QCOMPARE(port.error(), error);
+        QVERIFY(!port.isOpen());
+        QVERIFY(port.errorString().contains(QStringLiteral("COM%1").arg(number)));
+        if (namesDevice)
+            QVERIFY2(port.errorString().contains(device), qPrintable(port.errorString()));
+
+        // A failed open leaves the control usable.
+        pointAt(port, pty.path());
+        port.setCommPort(1);
+        port.setHandshaking(0);
+        holder.close();
+        QVERIFY2(port.open(), qPrintable(port.errorString()));
+        QCOMPARE(port.error(), SerialControl::Error::None);
+    }
+
+    void farEndGoingAwayIsReportedOnce()
+    {
+        PtyPair pty;
+        SerialControl port;
+        pointAt(port, pty.path());
+        QVERIFY(port.open());
+        QSignalSpy failures(&port, &SerialControl::failed);
+        QSignalSpy events(&port, &SerialControl::commEvent);
+        pty.closeFarEnd();
+        QTRY_COMPARE(failures.size(), 1);
+        waitMs(300);
+        QCOMPARE(failures.size(), 1);
+        QVERIFY(!port.isOpen());
+        QCOMPARE(port.error(), SerialControl::Error::Gone);
+        QVERIFY(port.errorString().contains(pty.path()));
+        QVERIFY(!port.send("@EXIT"));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestSerialControl)
+#include "tst_serialcontrol.moc"
