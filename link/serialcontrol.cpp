@@ -215,6 +215,7 @@ bool SerialControl::open()
         return false;
     }
     m_port->clearError();
+    m_openLabel = portLabel();
     return true;
 }
 
@@ -334,7 +335,7 @@ void SerialControl::onPortError(int error)
     if (!m_port->isOpen() || m_gone)
         return;
     m_gone = true;
-    setError(Error::Gone, tr("%1 failed while open: %2").arg(portLabel(), m_port->errorString()));
+    setError(Error::Gone, tr("%1 failed while open: %2").arg(m_openLabel, m_port->errorString()));
     // Closed outside QSerialPort's own call chain, which is still running.
     QMetaObject::invokeMethod(this, &SerialControl::finishFailure, Qt::QueuedConnection);
 }

@@ -90,6 +90,7 @@ private:
     int m_outBufferSize = 512;
     bool m_eventPending = false;
     bool m_gone = false; // failed while open; closed on the next turn of the event loop
+    QString m_openLabel; // the port as opened, for messages after its number changed
     std::function<QString(int)> m_resolver;
     Error m_error = Error::None;
     QString m_errorString;

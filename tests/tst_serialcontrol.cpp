@@ -38,6 +38,7 @@ private slots:
         QTest::newRow("command") << QByteArray("@SETUP");
         QTest::newRow("NUL CR LF") << QByteArray("@16x\0\r\n", 7);
         QTest::newRow("every byte from 0x80") << allBytesFrom(0x80, 0xff);
+        QTest::newRow("more than the receive buffer") << QByteArray(3000, 'r');
     }
     void bytesGoBothWaysAsLatin1()
     {
@@ -283,8 +284,8 @@ private slots:
         SerialControl port;
         pointAt(port, pty.path());
         QVERIFY(port.open());
+        port.setDeviceResolver([](int) { return QStringLiteral("/dev/another"); });
         QSignalSpy failures(&port, &SerialControl::failed);
-        QSignalSpy events(&port, &SerialControl::commEvent);
         pty.closeFarEnd();
         QTRY_COMPARE(failures.size(), 1);
         waitMs(300);
