@@ -71,7 +71,10 @@ bool sameName(const QByteArray &raw, const QString &name)
 // The name of a section header line, or nothing when the line is not one.
 std::optional<QByteArray> sectionName(const QByteArray &text)
 {
-    const QByteArray t = text.trimmed();
+    QByteArray t = text.trimmed();
+    // Editors on Windows may put a UTF-8 mark before the first line.
+    if (t.startsWith("\xEF\xBB\xBF"))
+        t = t.mid(3).trimmed();
     if (!t.startsWith('['))
         return {};
     const qsizetype close = t.indexOf(']');

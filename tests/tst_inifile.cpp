@@ -129,6 +129,10 @@ private slots:
         QTest::newRow("first section of a name counts") << ini << "DURUzuv"
                                                         << "InBuff"
                                                         << "";
+        QTest::newRow("UTF-8 mark before the section")
+            << QByteArray("\xEF\xBB\xBF[DURUzuv]\r\npar5=COM4\r\n") << "DURUzuv"
+            << "par5"
+            << "COM4";
         QTest::newRow("cut at 254") << "[s]\nk=" + QByteArray(300, 'a') + "\n"
                                     << "s"
                                     << "k" << QString(254, u'a');
