@@ -10,6 +10,9 @@ namespace {
 
 const QByteArray freeTextEnd("\0\r\n", 3);
 
+// Far longer than any command the program sends.
+constexpr qsizetype longestCommand = 1024;
+
 const std::array<QByteArray, 19> knownStarts = {
     "@SETUP", "@DISP", "@EXIT", "@01", "@02", "@03", "@04", "@05", "@06", "@07",
     "@08",    "@09",   "@10",   "@12", "@13", "@14", "@15", "@16", "@17",
@@ -106,32 +109,24 @@ QList<QByteArray> CommandSplitter::take(bool atGap)
     QList<QByteArray> commands;
     while (!m_pending.isEmpty()) {
         qsizetype end = -1;
-        bool waitForMore = false;
         if (pendingIsFreeText()) {
             // Free text may hold an "@" of its own; only its terminator ends it.
             const qsizetype at = m_pending.indexOf(freeTextEnd);
             if (at >= 0)
                 end = at + freeTextEnd.size();
-            else
-                waitForMore = true;
         } else {
             for (qsizetype at = m_pending.indexOf('@', 1); at >= 0;
                  at = m_pending.indexOf('@', at + 1)) {
                 const Start start = classify(m_pending.mid(at));
-                if (start == Start::Known) {
+                if (start == Start::Known)
                     end = at;
+                if (start != Start::None)
                     break;
-                }
-                if (start == Start::Prefix) {
-                    waitForMore = true;
-                    break;
-                }
             }
-            if (end < 0)
-                waitForMore = true;
         }
         if (end < 0) {
-            if (waitForMore && !atGap)
+            // A stream that never pauses must not grow the buffer without end.
+            if (!atGap && m_pending.size() <= longestCommand)
                 break;
             end = m_pending.size();
         }
