@@ -2,6 +2,9 @@
 
 #include "config/fieldaccess.h"
 
+class QRadioButton;
+class QWidget;
+
 namespace Ui {
 class MainWindow;
 }
@@ -22,5 +25,8 @@ public:
     void setEnabled(Field field, bool enabled) override;
 
 private:
+    QWidget *control(Field field) const;
+    QRadioButton *option(int index) const;
+
     Ui::MainWindow &m_ui;
 };
