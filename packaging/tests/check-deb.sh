@@ -1,0 +1,51 @@
+#!/usr/bin/env bash
+# Checks a built norvo-config .deb: its control fields, that it depends on Debian's Qt 6 runtime
+# packages, and that it holds exactly the installed files, with stripped programs.
+# Usage: check-deb.sh PACKAGE.deb
+set -euo pipefail
+deb=$1
+status=0
+field() { dpkg-deb -f "$deb" "$1"; }
+complain() { echo "FAIL: $*"; status=1; }
+
+dpkg-deb -I "$deb"
+
+[ "$(field Package)" = norvo-config ] || complain "Package is '$(field Package)'"
+[ "$(field Section)" = hamradio ] || complain "Section is '$(field Section)'"
+[ -n "$(field Maintainer)" ] || complain "no Maintainer"
+[ -n "$(field Version)" ] || complain "no Version"
+[ "$(field Architecture)" = "$(dpkg --print-architecture)" ] || complain "Architecture is '$(field Architecture)'"
+depends=",$(field Depends | tr -d ' '),"
+for package in libqt6core6 libqt6gui6 libqt6widgets6 libqt6serialport6 qt6-qpa-plugins; do
+    case "$depends" in *",$package"[,\(]*) ;; *) complain "Depends lacks $package" ;; esac
+done
+case ",$(field Recommends | tr -d ' ')," in *,fonts-noto-cjk,*) ;; *) complain "Recommends lacks fonts-noto-cjk" ;; esac
+
+expected="$(sort <<'LIST'
+usr/bin/norvo-config
+usr/bin/norvo-sim
+usr/share/applications/norvo-config.desktop
+usr/share/icons/hicolor/128x128/apps/norvo-config.png
+usr/share/icons/hicolor/256x256/apps/norvo-config.png
+usr/share/icons/hicolor/64x64/apps/norvo-config.png
+usr/share/icons/hicolor/scalable/apps/norvo-config.svg
+usr/share/metainfo/io.github.norvo.NorvoConfig.metainfo.xml
+LIST
+)"
+actual="$(dpkg-deb -c "$deb" | awk '$1 !~ /^d/ { sub(/^\.\//, "", $6); print $6 }' | sort)"
+if [ "$actual" != "$expected" ]; then
+    complain "files differ from the expected list (< expected, > packaged):"
+    diff <(echo "$expected") <(echo "$actual") || true
+fi
+
+unpacked="$(mktemp -d)"
+trap 'rm -rf "$unpacked"' EXIT
+dpkg-deb -x "$deb" "$unpacked"
+for program in norvo-config norvo-sim; do
+    file -b "$unpacked/usr/bin/$program" | grep -q ', stripped' || complain "$program is not stripped"
+done
+
+if [ "$status" -eq 0 ]; then
+    echo "package OK: $(basename "$deb"), $(stat -c %s "$deb") bytes, $(echo "$actual" | wc -l) files"
+fi
+exit "$status"
