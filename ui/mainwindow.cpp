@@ -16,7 +16,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const QString DefaultLinkText = u"www.norvo.example  Tel:+86-20-5550173"_s;
+const QString DefaultLinkText = u"www.norvo.example Tel:020-5550173"_s;
 const QString DefaultLinkAddress = u"https://norvo.example/"_s;
 constexpr int CtcssTypedLength = 3;
 
@@ -170,6 +170,8 @@ MainWindow::MainWindow(const QString &settingsPath, QWidget *parent)
     : QWidget(parent), ui(std::make_unique<Ui::MainWindow>()), m_settingsPath(settingsPath)
 {
     ui->setupUi(this);
+    // uic only sizes a top-level form; the client area opens at its place on the screen.
+    setGeometry(132, 173, 345, 545);
     Option2 = {ui->Option2_0, ui->Option2_1, ui->Option2_2};
     m_fields = std::make_unique<WindowFields>(*ui);
     setWindowIcon(QIcon(u":/icons/norvo-config.png"_s));

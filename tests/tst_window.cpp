@@ -1,0 +1,566 @@
+// The window: its form, the item lists, "Load Default", the two interaction rules, typing limits,
+// the choice-only lists and the link label.
+#include "config/fields.h"
+#include "ui/mainwindow.h"
+#include "ui/windowfields.h"
+#include "ui_mainwindow.h"
+
+#include <memory>
+#include <QtTest>
+#include <QtWidgets>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// The settings file of a test: every port the scan tries points at a missing device, so the
+// window never touches the machine's serial ports.
+QString writeSettings(const QTemporaryDir &dir, const QString &extra = {})
+{
+    const QString path = dir.filePath(u"DURUzuv.ini"_s);
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return {};
+    QByteArray text = "[DURUzuv]\r\npar5=COM7\r\n[PortMap]\r\n";
+    for (int n = 1; n <= 16; ++n)
+        text += "COM" + QByteArray::number(n) + '=' + dir.filePath(u"none"_s).toUtf8() + "\r\n";
+    text += extra.toUtf8();
+    file.write(text);
+    return path;
+}
+
+template <typename T> T *control(const QWidget &window, const char *name)
+{
+    return window.findChild<T *>(QString::fromLatin1(name));
+}
+
+// Picks an item from a list the way a user does: opens the list and clicks the item.
+void pick(QComboBox *box, const QString &item)
+{
+    box->showPopup();
+    QAbstractItemView *view = box->view();
+    const QModelIndex index = box->model()->index(box->findText(item), 0);
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(index).center());
+}
+
+class UrlCatcher : public QObject
+{
+    Q_OBJECT
+public:
+    QList<QUrl> opened;
+public slots:
+    void open(const QUrl &url) { opened.append(url); }
+};
+
+} // namespace
+
+class TestWindow : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<MainWindow> m_window;
+
+    MainWindow &fresh(const QString &extraSettings = {})
+    {
+        m_window.reset();
+        m_dir = std::make_unique<QTemporaryDir>();
+        m_window = std::make_unique<MainWindow>(writeSettings(*m_dir, extraSettings));
+        return *m_window;
+    }
+
+private slots:
+    void cleanup()
+    {
+        m_window.reset();
+        m_dir.reset();
+    }
+
+    void layout_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("className");
+        QTest::addColumn<QString>("parentName");
+        QTest::addColumn<QRect>("geometry");
+        const auto row = [](const char *name, const char *cls, const char *parent, QRect r) {
+            QTest::newRow(name) << QString::fromLatin1(name) << QString::fromLatin1(cls)
+                                << QString::fromLatin1(parent) << r;
+        };
+        row("Command9", "QPushButton", "MainWindow", {0, 0, 345, 545});
+        row("Frame10", "QGroupBox", "MainWindow", {8, 8, 201, 185});
+        row("Frame3", "QGroupBox", "MainWindow", {216, 8, 121, 89});
+        row("Frame6", "QGroupBox", "MainWindow", {216, 104, 121, 89});
+        row("Frame9", "QGroupBox", "MainWindow", {8, 197, 105, 33});
+        row("Frame7", "QGroupBox", "MainWindow", {120, 197, 113, 33});
+        row("Frame1", "QGroupBox", "MainWindow", {240, 197, 97, 33});
+        row("Frame5", "QGroupBox", "MainWindow", {8, 233, 329, 81});
+        row("Frame2", "QGroupBox", "MainWindow", {8, 317, 329, 49});
+        row("Frame4", "QGroupBox", "MainWindow", {8, 368, 329, 81});
+        row("Frame8", "QGroupBox", "Frame4", {208, 13, 113, 57});
+        row("Frame11", "QGroupBox", "MainWindow", {8, 456, 329, 57});
+        row("Frame12", "QGroupBox", "MainWindow", {8, 520, 265, 17});
+        row("Label4", "QLabel", "Frame10", {8, 19, 49, 17});
+        row("Text1", "QLineEdit", "Frame10", {64, 17, 53, 20});
+        row("Label9", "QLabel", "Frame10", {120, 19, 9, 9});
+        row("Combo5", "QComboBox", "Frame10", {128, 17, 41, 20});
+        row("Label8", "QLabel", "Frame10", {173, 20, 25, 17});
+        row("Label5", "QLabel", "Frame10", {8, 45, 57, 17});
+        row("Combo1", "QComboBox", "Frame10", {64, 43, 121, 20});
+        row("Label6", "QLabel", "Frame10", {24, 72, 41, 17});
+        row("Combo7", "QComboBox", "Frame10", {64, 70, 33, 20});
+        row("Label7", "QLabel", "Frame10", {104, 72, 49, 17});
+        row("Text4", "QLineEdit", "Frame10", {152, 70, 17, 21});
+        row("Label10", "QLabel", "Frame10", {8, 105, 57, 17});
+        row("Combo2", "QComboBox", "Frame10", {64, 104, 65, 20});
+        row("Check1", "QCheckBox", "Frame10", {136, 104, 57, 17});
+        row("Label11", "QLabel", "Frame10", {8, 136, 81, 25});
+        row("Text7", "QLineEdit", "Frame10", {96, 132, 89, 20});
+        row("Label12", "QLabel", "Frame10", {8, 160, 73, 17});
+        row("Text6", "QLineEdit", "Frame10", {96, 157, 89, 20});
+        row("Option2_0", "QRadioButton", "Frame3", {16, 20, 89, 17});
+        row("Option2_1", "QRadioButton", "Frame3", {16, 40, 97, 17});
+        row("Option2_2", "QRadioButton", "Frame3", {16, 60, 97, 17});
+        row("Check4", "QCheckBox", "Frame6", {8, 17, 105, 17});
+        row("Label15", "QLabel", "Frame6", {16, 40, 33, 17});
+        row("Combo6", "QComboBox", "Frame6", {48, 36, 49, 20});
+        row("Label16", "QLabel", "Frame6", {16, 65, 41, 17});
+        row("Combo4", "QComboBox", "Frame6", {48, 61, 49, 20});
+        row("Check2", "QCheckBox", "Frame9", {8, 13, 89, 17});
+        row("Check5", "QCheckBox", "Frame7", {8, 13, 89, 17});
+        row("Check3", "QCheckBox", "Frame1", {8, 13, 73, 17});
+        row("Label14", "QLabel", "Frame5", {16, 19, 73, 17});
+        row("Combo3", "QComboBox", "Frame5", {80, 16, 97, 20});
+        row("Label13", "QLabel", "Frame5", {192, 19, 81, 17});
+        row("Text10", "QLineEdit", "Frame5", {280, 16, 33, 18});
+        row("Check6", "QCheckBox", "Frame5", {24, 48, 89, 17});
+        row("Text2", "QLineEdit", "Frame5", {136, 48, 169, 20});
+        row("Label2", "QLabel", "Frame2", {16, 20, 33, 17});
+        row("Text3", "QLineEdit", "Frame2", {64, 16, 65, 20});
+        row("Label1", "QLabel", "Frame2", {136, 20, 33, 17});
+        row("Label21", "QLabel", "Frame2", {232, 20, 33, 17});
+        row("Text5", "QLineEdit", "Frame2", {272, 16, 33, 20});
+        row("CmbCommPort", "QComboBox", "Frame4", {8, 16, 89, 20});
+        row("Command1", "QPushButton", "Frame4", {104, 16, 89, 25});
+        row("Command0", "QPushButton", "Frame4", {8, 48, 89, 25});
+        row("Command2", "QPushButton", "Frame4", {104, 48, 89, 25});
+        row("Label17", "QLabel", "Frame8", {0, 24, 113, 25});
+        row("Label19", "QLabel", "Frame11", {4, 16, 323, 37});
+        row("Label20", "QLabel", "Frame12", {32, 0, 204, 12});
+        row("Command3", "QPushButton", "MainWindow", {280, 520, 49, 20});
+    }
+
+    void layout()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, className);
+        QFETCH(QString, parentName);
+        QFETCH(QRect, geometry);
+        const MainWindow &window = fresh();
+        const auto *w = window.findChild<QWidget *>(name);
+        QVERIFY2(w, qPrintable(name));
+        QCOMPARE(QString::fromLatin1(w->metaObject()->className()), className);
+        QCOMPARE(w->parentWidget()->objectName(), parentName);
+        if (name == u"Label20") {
+            // The link label sizes itself to its text.
+            QCOMPARE(w->pos(), geometry.topLeft());
+            QCOMPARE(w->size(), w->sizeHint());
+            QVERIFY(w->geometry().right() < w->parentWidget()->width());
+        } else {
+            QCOMPARE(w->geometry(), geometry);
+        }
+        QVERIFY(w->isVisibleTo(&window));
+    }
+
+    void window()
+    {
+        MainWindow &window = fresh();
+        QCOMPARE(window.windowTitle(), u"Norvo CONFIG"_s);
+        QCOMPARE(window.geometry(), QRect(132, 173, 345, 545));
+        QCOMPARE(window.minimumSize(), QSize(345, 545));
+        QCOMPARE(window.maximumSize(), QSize(345, 545));
+        QVERIFY(!window.windowIcon().isNull());
+        // The background button lies behind everything else.
+        QCOMPARE(window.findChildren<QWidget *>(Qt::FindDirectChildrenOnly).first()->objectName(),
+                 u"Command9"_s);
+        QVERIFY(!control<QPushButton>(window, "Command2")->isEnabled());
+        QCOMPARE(control<QLabel>(window, "Label17")->text(), u"Norvo CONFIG By Vemrak"_s);
+        QVERIFY(control<QLabel>(window, "Label19")->text().isEmpty());
+
+        const QStringList order = {"Check5",    "Combo6",    "Check4",      "Combo3",   "Text10",
+                                   "Option2_1", "Option2_0", "CmbCommPort", "Command2", "Command1",
+                                   "Command0",  "Check2",    "Combo5",      "Combo7",   "Check1",
+                                   "Combo2",    "Text4",     "Text1",       "Text7",    "Text6",
+                                   "Combo1",    "Command9",  "Combo4",      "Command3", "Check6",
+                                   "Text2",     "Option2_2", "Check3",      "Text3",    "Text5"};
+        QStringList chain;
+        QWidget *w = control<QWidget>(window, "Check5");
+        do {
+            if (order.contains(w->objectName()) && !chain.contains(w->objectName()))
+                chain.append(w->objectName());
+            w = w->nextInFocusChain();
+        } while (w->objectName() != u"Check5"_s);
+        QCOMPARE(chain, order);
+
+        window.show();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        QCOMPARE(QApplication::focusWidget(), control<QWidget>(window, "Check5"));
+    }
+
+    void startUp()
+    {
+        const MainWindow &window = fresh();
+        QCOMPARE(control<QComboBox>(window, "CmbCommPort")->currentText(), u"COM7"_s);
+        QCOMPARE(control<QLineEdit>(window, "Text5")->text(), u"----"_s);
+        QVERIFY(!control<QLineEdit>(window, "Text5")->isEnabled());
+        QVERIFY(!control<QLabel>(window, "Label21")->isEnabled());
+        QVERIFY(control<QLineEdit>(window, "Text2")->isEnabled());
+        QVERIFY(!control<QRadioButton>(window, "Option2_0")->isChecked());
+        QVERIFY(!control<QRadioButton>(window, "Option2_1")->isChecked());
+        QVERIFY(!control<QRadioButton>(window, "Option2_2")->isChecked());
+        QVERIFY(window.status().isEmpty());
+    }
+
+    void lists_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("editable");
+        QTest::addColumn<int>("count");
+        QTest::addColumn<int>("at");
+        QTest::addColumn<QStringList>("items"); // first, the one at `at`, last
+
+        QTest::newRow("Ssid") << u"Combo5"_s << true << 14 << 8 << QStringList{"1", "9", "14"};
+        QTest::newRow("PttDelay") << u"Combo2"_s << true << 7 << 3
+                                  << QStringList{"60ms", "300ms", "1000ms"};
+        QTest::newRow("DigiPath") << u"Combo1"_s << false << 4 << 2
+                                  << QStringList{"Non", "WIDE1-1 WIDE2-1", "WIDE1-1 WIDE2-2"};
+        QTest::newRow("SymbolTable")
+            << u"Combo7"_s << false << 2 << 1 << QStringList{"/", "\\", "\\"};
+        QTest::newRow("LongitudeOffset")
+            << u"Combo6"_s << true << 91 << 45 << QStringList{"-45", "0", "45"};
+        QTest::newRow("LatitudeOffset")
+            << u"Combo4"_s << true << 91 << 45 << QStringList{"-45", "0", "45"};
+        QTest::newRow("TransMode")
+            << u"Combo3"_s << true << 5 << 3 << QStringList{"Manual", "Smart", "Smart+Manual"};
+    }
+
+    void lists()
+    {
+        QFETCH(QString, name);
+        QFETCH(bool, editable);
+        QFETCH(int, count);
+        QFETCH(int, at);
+        QFETCH(QStringList, items);
+        const MainWindow &window = fresh();
+        const auto *box = window.findChild<QComboBox *>(name);
+        QCOMPARE(box->isEditable(), editable);
+        QCOMPARE(box->count(), count);
+        QCOMPARE(box->itemText(0), items[0]);
+        QCOMPARE(box->itemText(at), items[1]);
+        QCOMPARE(box->itemText(count - 1), items[2]);
+        QVERIFY(box->currentText().isEmpty());
+    }
+
+    // The Virtual-GPS rule runs only when "Load Default" really unchecks the box; Text4, which
+    // only the rule enables, shows whether it ran.
+    void loadDefaults_data()
+    {
+        QTest::addColumn<bool>("virtualGpsBefore");
+        QTest::addColumn<int>("clicks");
+        QTest::addColumn<bool>("ruleRuns");
+        QTest::newRow("fresh window") << false << 1 << false;
+        QTest::newRow("virtual GPS checked") << true << 1 << true;
+        QTest::newRow("twice in a row") << false << 2 << false;
+    }
+
+    void loadDefaults()
+    {
+        QFETCH(bool, virtualGpsBefore);
+        QFETCH(int, clicks);
+        QFETCH(bool, ruleRuns);
+        MainWindow &window = fresh();
+        auto *command0 = control<QPushButton>(window, "Command0");
+        auto *text4 = control<QLineEdit>(window, "Text4");
+        if (virtualGpsBefore)
+            control<QCheckBox>(window, "Check6")->click();
+        for (int i = 1; i < clicks; ++i)
+            command0->click();
+        text4->setEnabled(false);
+        command0->click();
+        QCOMPARE(text4->isEnabled(), ruleRuns);
+
+        const struct
+        {
+            const char *name;
+            QString text;
+        } texts[] = {
+            {"Text1", u"NOCALL"_s},
+            {"Combo5", u"9"_s},
+            {"Combo1", u"WIDE1-1 WIDE2-1"_s},
+            {"Combo7", u"/"_s},
+            {"Text4", u">"_s},
+            {"Combo2", u"300ms"_s},
+            {"Text6", u"NORVO"_s},
+            {"Text7", u"144.640MHz"_s},
+            {"Combo3", u"Manual"_s},
+            {"Text10", u"0015"_s},
+            {"Combo6", u"0"_s},
+            {"Combo4", u"0"_s},
+            {"Text2", u"!3035.00N/11417.00ErPHG1010"_s},
+            {"Text3", u"144.6400"_s},
+            {"Text5", u"----"_s},
+            {"CmbCommPort", u"COM7"_s},
+        };
+        for (const auto &t : texts) {
+            const auto *w = control<QWidget>(window, t.name);
+            const QString shown = qobject_cast<const QLineEdit *>(w)
+                                      ? static_cast<const QLineEdit *>(w)->text()
+                                      : static_cast<const QComboBox *>(w)->currentText();
+            QVERIFY2(shown == t.text, t.name);
+        }
+        const struct
+        {
+            const char *name;
+            Qt::CheckState state;
+        } checks[] = {{"Check1", Qt::Checked}, {"Check2", Qt::Unchecked}, {"Check4", Qt::Unchecked},
+                      {"Check5", Qt::Checked}, {"Check6", Qt::Unchecked}, {"Check3", Qt::Checked}};
+        for (const auto &c : checks)
+            QVERIFY2(control<QCheckBox>(window, c.name)->checkState() == c.state, c.name);
+        QVERIFY(control<QRadioButton>(window, "Option2_0")->isChecked());
+        QVERIFY(!control<QLineEdit>(window, "Text2")->isEnabled());
+        QVERIFY(!control<QLineEdit>(window, "Text5")->isEnabled());
+        QVERIFY(control<QPushButton>(window, "Command1")->isEnabled());
+        QVERIFY(control<QPushButton>(window, "Command2")->isEnabled());
+        QCOMPARE(window.status(), u"默认读取成功！！！\r\nDefault Load Successed"_s);
+        QCOMPARE(control<QLabel>(window, "Label19")->text(),
+                 u"默认读取成功！！！\nDefault Load Successed"_s);
+    }
+
+    // how: "pick" from the list, "type" by hand (then Return), or "program" sets the text.
+    void rules_data()
+    {
+        QTest::addColumn<QString>("mode");
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<bool>("toggleVirtualGps");
+        QTest::addColumn<bool>("delayBefore");
+        QTest::addColumn<bool>("delayAfter");
+
+        QTest::newRow("pick Smart") << u"Smart"_s << u"pick"_s << false << true << false;
+        QTest::newRow("pick Smart+Manual")
+            << u"Smart+Manual"_s << u"pick"_s << false << true << false;
+        QTest::newRow("pick Auto") << u"Auto"_s << u"pick"_s << false << false << true;
+        QTest::newRow("pick Manual+Auto")
+            << u"Manual+Auto"_s << u"pick"_s << false << false << true;
+        QTest::newRow("type Smart") << u"Smart"_s << u"type"_s << false << true << true;
+        QTest::newRow("type Auto") << u"Auto"_s << u"type"_s << false << false << false;
+        QTest::newRow("program Smart") << u"Smart"_s << u"program"_s << false << true << true;
+        QTest::newRow("GPS off, Smart") << u"Smart"_s << u"program"_s << true << true << false;
+        QTest::newRow("GPS off, Smart+Manual")
+            << u"Smart+Manual"_s << u"program"_s << true << true << false;
+        QTest::newRow("GPS off, Auto") << u"Auto"_s << u"program"_s << true << false << true;
+        QTest::newRow("GPS off, typed smart") << u"smart"_s << u"type"_s << true << false << true;
+        QTest::newRow("GPS off, typed SMART+MANUAL")
+            << u"SMART+MANUAL"_s << u"type"_s << true << false << true;
+        QTest::newRow("GPS off, empty") << QString() << u"program"_s << true << false << true;
+    }
+
+    void rules()
+    {
+        QFETCH(QString, mode);
+        QFETCH(QString, how);
+        QFETCH(bool, toggleVirtualGps);
+        QFETCH(bool, delayBefore);
+        QFETCH(bool, delayAfter);
+        MainWindow &window = fresh();
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        auto *combo3 = control<QComboBox>(window, "Combo3");
+        auto *text10 = control<QLineEdit>(window, "Text10");
+        combo3->setEditText(QString());
+        text10->setEnabled(delayBefore);
+
+        if (how == u"pick") {
+            pick(combo3, mode);
+        } else if (how == u"type") {
+            QTest::keyClicks(combo3->lineEdit(), mode);
+            QTest::keyClick(combo3->lineEdit(), Qt::Key_Return);
+        } else {
+            combo3->setEditText(mode);
+        }
+        QCOMPARE(combo3->currentText(), mode);
+
+        if (toggleVirtualGps) {
+            auto *check6 = control<QCheckBox>(window, "Check6");
+            check6->click();
+            QVERIFY(control<QLineEdit>(window, "Text2")->isEnabled());
+            QVERIFY(text10->isEnabled());
+            for (const char *off : {"Text4", "Text7", "Combo3", "Check1", "Check5", "Combo7"})
+                QVERIFY2(!control<QWidget>(window, off)->isEnabled(), off);
+            check6->click();
+            QVERIFY(!control<QLineEdit>(window, "Text2")->isEnabled());
+            for (const char *on : {"Text4", "Text7", "Combo3", "Check1", "Check5", "Combo7"})
+                QVERIFY2(control<QWidget>(window, on)->isEnabled(), on);
+        }
+        QCOMPARE(text10->isEnabled(), delayAfter);
+        QCOMPARE(combo3->currentText(), mode);
+    }
+
+    void typingLimits_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<int>("limit");
+        QTest::newRow("Callsign") << u"Text1"_s << 6;
+        QTest::newRow("SymbolCode") << u"Text4"_s << 1;
+        QTest::newRow("CommentText") << u"Text7"_s << 14;
+        QTest::newRow("StatusText") << u"Text6"_s << 14;
+        QTest::newRow("DelayTime") << u"Text10"_s << 4;
+        QTest::newRow("VirtualGpsPosition") << u"Text2"_s << 27;
+        QTest::newRow("Frequency") << u"Text3"_s << 8;
+        QTest::newRow("Ctcss") << u"Text5"_s << 3;
+    }
+
+    void typingLimits()
+    {
+        QFETCH(QString, name);
+        QFETCH(int, limit);
+        MainWindow &window = fresh();
+        auto *box = window.findChild<QLineEdit *>(name);
+        box->setEnabled(true);
+
+        const QString long_ = QString(limit + 3, u'x');
+        box->setText(long_);
+        QCOMPARE(box->text(), long_);
+        QTest::keyClicks(box, u"ab"_s);
+        QCOMPARE(box->text(), long_);
+        QTest::keyClick(box, Qt::Key_Backspace);
+        QCOMPARE(box->text(), long_.chopped(1));
+        QTest::keyClicks(box, u"z"_s);
+        QCOMPARE(box->text(), long_.chopped(1));
+
+        QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(box, QString(limit + 2, u'q'));
+        QCOMPARE(box->text(), QString(limit, u'q'));
+    }
+
+    void choiceOnly_data()
+    {
+        QTest::addColumn<Field>("field");
+        QTest::addColumn<QString>("item");
+        QTest::addColumn<QString>("notItem");
+        QTest::newRow("DigiPath, other item") << Field::DigiPath << u"WIDE1-1"_s << u"WIDE2-1"_s;
+        QTest::newRow("DigiPath, other case") << Field::DigiPath << u"Non"_s << u"non"_s;
+        QTest::newRow("DigiPath, empty") << Field::DigiPath << u"WIDE1-1 WIDE2-2"_s << QString();
+        QTest::newRow("SymbolTable, backslash") << Field::SymbolTable << u"\\"_s << u"x"_s;
+        QTest::newRow("SymbolTable, padded") << Field::SymbolTable << u"/"_s << u"/ "_s;
+    }
+
+    // The field access over a bare copy of the form.
+    void choiceOnly()
+    {
+        QFETCH(Field, field);
+        QFETCH(QString, item);
+        QFETCH(QString, notItem);
+        QWidget form;
+        Ui::MainWindow ui;
+        ui.setupUi(&form);
+        ui.Combo1->addItems(Fields::digiPathItems());
+        ui.Combo7->addItems(Fields::symbolTableItems());
+        WindowFields fields(ui);
+        fields.setText(field, item);
+        QCOMPARE(fields.text(field), item);
+        fields.setText(field, notItem);
+        QCOMPARE(fields.text(field), item);
+
+        // Every other list takes any text.
+        fields.setText(Field::Ssid, u"15"_s);
+        QCOMPARE(fields.text(Field::Ssid), u"15"_s);
+    }
+
+    void checkAndOptionStates()
+    {
+        QWidget form;
+        Ui::MainWindow ui;
+        ui.setupUi(&form);
+        WindowFields fields(ui);
+
+        fields.setCheckState(Field::DigiEnable, 2);
+        QCOMPARE(fields.checkState(Field::DigiEnable), 2);
+        QList<int> clicked;
+        for (int i = 0; i < 4; ++i) {
+            ui.Check2->click();
+            clicked.append(fields.checkState(Field::DigiEnable));
+        }
+        QCOMPARE(clicked, (QList<int>{1, 0, 1, 0}));
+        fields.setCheckState(Field::DigiEnable, 1);
+        QCOMPARE(fields.checkState(Field::DigiEnable), 1);
+
+        fields.setOptionSelected(1, true);
+        QCOMPARE(fields.isOptionSelected(1), true);
+        fields.setOptionSelected(2, true);
+        QCOMPARE(fields.isOptionSelected(1), false);
+        fields.setOptionSelected(2, false);
+        for (int i = 0; i < 3; ++i)
+            QVERIFY(!fields.isOptionSelected(i));
+
+        fields.setText(Field::Version, u"NORVO V2.1"_s);
+        QCOMPARE(ui.Label17->text(), u"NORVO V2.1"_s);
+        fields.setEnabled(Field::SavePower, false);
+        QVERIFY(!fields.isEnabled(Field::SavePower));
+    }
+
+    void linkHighlight()
+    {
+        MainWindow &window = fresh();
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        auto *label = control<QLabel>(window, "Label20");
+        const auto colour = [label] { return label->palette().color(QPalette::WindowText); };
+        const auto at = [&window](const char *name) {
+            const auto *w = control<QWidget>(window, name);
+            return w->mapTo(&window, QPoint(w->width() / 2, 2));
+        };
+
+        QTest::mouseMove(&window, at("Label20"));
+        QCOMPARE(colour(), QColor(0, 0, 255));
+        QVERIFY(label->font().underline());
+        QTest::mouseMove(&window, QPoint(label->mapTo(&window, QPoint(0, 0)).x() - 10, 535));
+        QTest::mouseMove(&window, at("Frame10"));
+        QCOMPARE(colour(), QColor(0, 0, 255));
+        QVERIFY(label->font().underline());
+        QTest::mouseMove(&window, QPoint(3, 3));
+        QCOMPARE(colour(), QColor(0, 0, 0));
+        QVERIFY(!label->font().underline());
+        QTest::mouseMove(&window, at("Label20"));
+        QCOMPARE(colour(), QColor(0, 0, 255));
+    }
+
+    void linkAddress_data()
+    {
+        QTest::addColumn<QString>("address");
+        QTest::addColumn<QString>("opened");
+        QTest::newRow("default") << QString() << u"https://norvo.example/"_s;
+        QTest::newRow("http") << u"http://example.org/a?b=1"_s << u"http://example.org/a?b=1"_s;
+        QTest::newRow("https, capitals") << u"HTTPS://Example.org/"_s << u"https://example.org/"_s;
+        QTest::newRow("file") << u"file:///etc/passwd"_s << QString();
+        QTest::newRow("javascript") << u"javascript:alert(1)"_s << QString();
+        QTest::newRow("no host") << u"http:///x"_s << QString();
+    }
+
+    void linkAddress()
+    {
+        QFETCH(QString, address);
+        QFETCH(QString, opened);
+        UrlCatcher catcher;
+        for (const QString &scheme : {u"http"_s, u"https"_s, u"file"_s, u"javascript"_s})
+            QDesktopServices::setUrlHandler(scheme, &catcher, "open");
+        MainWindow &window =
+            fresh(address.isEmpty() ? QString() : u"[Link]\r\nAddress="_s + address + u"\r\n"_s);
+        QTest::mouseClick(control<QLabel>(window, "Label20"), Qt::LeftButton);
+        for (const QString &scheme : {u"http"_s, u"https"_s, u"file"_s, u"javascript"_s})
+            QDesktopServices::unsetUrlHandler(scheme);
+        QCOMPARE(catcher.opened, opened.isEmpty() ? QList<QUrl>{} : QList<QUrl>{QUrl(opened)});
+    }
+};
+
+QTEST_MAIN(TestWindow)
+#include "tst_window.moc"
