@@ -207,6 +207,35 @@ private slots:
         QCOMPARE(QApplication::focusWidget(), control<QWidget>(window, "Check5"));
     }
 
+    // The selected member of Option2 is its group's one tab stop; with none selected, Qt stops at
+    // the first of the neighbouring members.
+    void optionTabStops_data()
+    {
+        QTest::addColumn<int>("selected");
+        QTest::addColumn<QStringList>("afterText10");
+        QTest::newRow("none") << -1 << QStringList{"Option2_1", "CmbCommPort"};
+        QTest::newRow("KISS Out") << 0 << QStringList{"Option2_0", "CmbCommPort"};
+        QTest::newRow("UI Out") << 2 << QStringList{"CmbCommPort"};
+    }
+
+    void optionTabStops()
+    {
+        QFETCH(int, selected);
+        QFETCH(QStringList, afterText10);
+        MainWindow &window = fresh();
+        window.show();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        if (selected >= 0)
+            window.findChild<QRadioButton *>(u"Option2_%1"_s.arg(selected))->click();
+        control<QWidget>(window, "Text10")->setFocus();
+        QStringList reached;
+        for (qsizetype i = 0; i < afterText10.size(); ++i) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            reached.append(QApplication::focusWidget()->objectName());
+        }
+        QCOMPARE(reached, afterText10);
+    }
+
     void startUp()
     {
         const MainWindow &window = fresh();

@@ -76,7 +76,8 @@ void keepTypedText(QComboBox *box)
                         SLOT(_q_editingFinished()));
 }
 
-// The selected member of an option group is its one tab stop; with none selected, each is one.
+// The selected member of an option group is its one tab stop; with none selected, Qt's own rule
+// holds (the first member of a run in the tab order).
 void updateOptionTabStops(const std::array<QRadioButton *, 3> &options)
 {
     const bool anySelected =
@@ -156,6 +157,16 @@ bool fits(const QWidget *w, const QFont &font)
     return true;
 }
 
+void setLinkLook(QLabel *link, const QColor &colour, bool underline)
+{
+    QPalette palette = link->palette();
+    palette.setColor(QPalette::WindowText, colour);
+    link->setPalette(palette);
+    QFont font = link->font();
+    font.setUnderline(underline);
+    link->setFont(font);
+}
+
 void fitFont(QWidget *w)
 {
     QFont font = w->parentWidget()->font();
@@ -179,13 +190,11 @@ MainWindow::MainWindow(const QString &settingsPath, QWidget *parent)
     QFont layoutFont = font();
     layoutFont.setPointSizeF(LayoutPointSize);
     setFont(layoutFont);
-    ui->Label20->setFont([&] {
-        QFont font = ui->Label20->font();
-        font.setFamilies({u"宋体"_s, u"SimSun"_s, u"NSimSun"_s, u"Noto Sans CJK SC"_s,
+    QFont linkFont = ui->Label20->font();
+    linkFont.setFamilies({u"宋体"_s, u"SimSun"_s, u"NSimSun"_s, u"Noto Sans CJK SC"_s,
                           u"Noto Serif CJK SC"_s, u"WenQuanYi Zen Hei"_s,
                           u"Droid Sans Fallback"_s});
-        return font;
-    }());
+    ui->Label20->setFont(linkFont);
 
     const struct
     {
@@ -291,19 +300,9 @@ void MainWindow::LoadDefaults()
 bool MainWindow::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == ui->Label20 && event->type() == QEvent::MouseMove) {
-        QPalette palette = ui->Label20->palette();
-        palette.setColor(QPalette::WindowText, QColor(0, 0, 255));
-        ui->Label20->setPalette(palette);
-        QFont font = ui->Label20->font();
-        font.setUnderline(true);
-        ui->Label20->setFont(font);
+        setLinkLook(ui->Label20, QColor(0, 0, 255), true);
     } else if (watched == ui->Command9 && event->type() == QEvent::MouseMove) {
-        QPalette palette = ui->Label20->palette();
-        palette.setColor(QPalette::WindowText, QColor(0, 0, 0));
-        ui->Label20->setPalette(palette);
-        QFont font = ui->Label20->font();
-        font.setUnderline(false);
-        ui->Label20->setFont(font);
+        setLinkLook(ui->Label20, QColor(0, 0, 0), false);
     } else if (watched == ui->Label20 && event->type() == QEvent::MouseButtonRelease) {
         const auto *mouse = static_cast<QMouseEvent *>(event);
         if (mouse->button() == Qt::LeftButton &&
