@@ -179,7 +179,7 @@ private slots:
         QCOMPARE(window.geometry(), QRect(132, 173, 345, 545));
         QCOMPARE(window.minimumSize(), QSize(345, 545));
         QCOMPARE(window.maximumSize(), QSize(345, 545));
-        QVERIFY(!window.windowIcon().isNull());
+        QVERIFY(!window.windowIcon().availableSizes().isEmpty());
         // The background button lies behind everything else.
         QCOMPARE(window.findChildren<QWidget *>(Qt::FindDirectChildrenOnly).first()->objectName(),
                  u"Command9"_s);
