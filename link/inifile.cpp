@@ -223,7 +223,13 @@ QString IniFile::locate(const QString &fileName)
 {
     const QDir exeDir(QCoreApplication::applicationDirPath());
     const QFileInfo beside(exeDir.filePath(fileName));
-    if (QFileInfo(exeDir.path()).isWritable() && (!beside.exists() || beside.isWritable()))
+    // An installed program is also writable for root, but a settings file in the system's
+    // program directory would belong to no package and be shared by every user.
+    const QString dir = exeDir.canonicalPath();
+    const bool installed = dir.startsWith(QLatin1String("/usr/")) ||
+                           dir == QDir(QStringLiteral(NORVO_INSTALL_BINDIR)).canonicalPath();
+    if (!installed && QFileInfo(exeDir.path()).isWritable() &&
+        (!beside.exists() || beside.isWritable()))
         return beside.filePath();
     const QString configDir = QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation);
     QDir().mkpath(configDir);
