@@ -1,0 +1,330 @@
+#pragma once
+
+// What the end-to-end tests share: the tracker simulator run as a separate program, a tracker
+// played by the test itself on a pseudo-terminal for replies the simulator does not give, a port
+// map that keeps the tests off the machine's real serial ports, and the answer to a yes/no box.
+
+#include "link/inifile.h"
+
+#include <fcntl.h>
+#include <functional>
+#include <QAbstractButton>
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QProcess>
+#include <QPushButton>
+#include <QSocketNotifier>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <signal.h>
+#include <stdlib.h>
+#include <sys/prctl.h>
+#include <termios.h>
+#include <unistd.h>
+
+// Every COM1..COM16 points at a device that does not exist, so that nothing a test does reaches
+// the machine's own ports (this machine has a /dev/ttyS0 that opens, the default for COM13).
+// Tests then map the ports they use.
+inline void isolatePorts(const QString &settingsPath)
+{
+    IniFile settings(settingsPath);
+    for (int n = 1; n <= 16; ++n)
+        settings.write(QStringLiteral("PortMap"), QStringLiteral("COM%1").arg(n),
+                       QStringLiteral("/nonexistent/norvo-tty%1").arg(n));
+}
+
+inline void mapPort(const QString &settingsPath, int n, const QString &device)
+{
+    IniFile(settingsPath).write(QStringLiteral("PortMap"), QStringLiteral("COM%1").arg(n), device);
+}
+
+// One run of norvo-sim with its terminal mapped to COMn; stopped when it goes out of scope.
+class Simulator
+{
+public:
+    struct Chunk
+    {
+        qint64 us; // since the simulator started
+        QByteArray bytes;
+    };
+
+    Simulator() = default;
+    Simulator(const Simulator &) = delete;
+    Simulator &operator=(const Simulator &) = delete;
+    ~Simulator() { stop(); }
+
+    bool start(const QString &settingsPath, int com, const QStringList &options = {})
+    {
+        QStringList arguments{QStringLiteral("--portmap"), settingsPath,
+                              QStringLiteral("--com"),     QString::number(com),
+                              QStringLiteral("--log"),     logPath(),
+                              QStringLiteral("--state"),   statePath()};
+        arguments += options;
+        m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        // A test that crashes must not leave the simulator behind.
+        m_process.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
+        m_process.start(QStringLiteral(NORVO_SIM_PATH), arguments);
+        if (!m_process.waitForStarted(5000))
+            return false;
+        // The first line is the terminal's path; the port map has been written by then.
+        while (!m_process.canReadLine()) {
+            if (!m_process.waitForReadyRead(5000))
+                return false;
+        }
+        m_terminal = QString::fromLocal8Bit(m_process.readLine()).trimmed();
+        return !m_terminal.isEmpty();
+    }
+
+    void stop()
+    {
+        if (m_process.state() == QProcess::NotRunning)
+            return;
+        m_process.terminate();
+        if (!m_process.waitForFinished(3000)) {
+            m_process.kill();
+            m_process.waitForFinished(3000);
+        }
+    }
+
+    QString terminal() const { return m_terminal; }
+
+    // Waits until the simulator has logged nothing new for a while: it records what it read,
+    // which may lag behind what the program sent.
+    void settle() const
+    {
+        qint64 size = -1;
+        QElapsedTimer total;
+        total.start();
+        while (total.elapsed() < 5000) {
+            const qint64 now = QFileInfo(logPath()).size();
+            if (now == size)
+                return;
+            size = now;
+            QTest::qWait(150);
+        }
+    }
+
+    QList<Chunk> log() const
+    {
+        QList<Chunk> chunks;
+        QFile file(logPath());
+        if (!file.open(QIODevice::ReadOnly))
+            return chunks;
+        while (!file.atEnd()) {
+            const QList<QByteArray> fields = file.readLine().trimmed().split(' ');
+            if (fields.size() == 2)
+                chunks.append({fields[0].toLongLong(), QByteArray::fromHex(fields[1])});
+        }
+        return chunks;
+    }
+
+    QByteArray received() const
+    {
+        QByteArray all;
+        for (const Chunk &chunk : log())
+            all += chunk.bytes;
+        return all;
+    }
+
+    // When the byte at offset (in received()) arrived, in microseconds.
+    qint64 arrival(qsizetype offset) const
+    {
+        for (const Chunk &chunk : log()) {
+            if (offset < chunk.bytes.size())
+                return chunk.us;
+            offset -= chunk.bytes.size();
+        }
+        return -1;
+    }
+
+    // The tracker's settings as report lines.
+    QList<QByteArray> state() const
+    {
+        QFile file(statePath());
+        if (!file.open(QIODevice::ReadOnly))
+            return {};
+        QList<QByteArray> lines = file.readAll().split('\n');
+        lines.removeAll(QByteArray());
+        return lines;
+    }
+
+private:
+    QString logPath() const { return m_dir.filePath(QStringLiteral("sim.log")); }
+    QString statePath() const { return m_dir.filePath(QStringLiteral("sim.state")); }
+
+    QTemporaryDir m_dir;
+    QProcess m_process;
+    QString m_terminal;
+};
+
+// A tracker played in the test's own process on a pseudo-terminal: it records what arrives and
+// lets the test answer as it likes, for replies the simulator does not give.
+class PtyTracker
+{
+public:
+    PtyTracker() = default;
+    PtyTracker(const PtyTracker &) = delete;
+    PtyTracker &operator=(const PtyTracker &) = delete;
+    ~PtyTracker()
+    {
+        delete m_notifier;
+        if (m_terminal >= 0)
+            ::close(m_terminal);
+        if (m_master >= 0)
+            ::close(m_master);
+    }
+
+    bool open()
+    {
+        m_master = ::posix_openpt(O_RDWR | O_NOCTTY | O_NONBLOCK);
+        if (m_master < 0 || ::grantpt(m_master) != 0 || ::unlockpt(m_master) != 0)
+            return false;
+        m_path = QString::fromLocal8Bit(::ptsname(m_master));
+        // Held open here so that the program closing its port does not hang up the line.
+        m_terminal = ::open(::ptsname(m_master), O_RDWR | O_NOCTTY);
+        if (m_terminal < 0)
+            return false;
+        termios raw{};
+        ::tcgetattr(m_terminal, &raw);
+        ::cfmakeraw(&raw);
+        ::tcsetattr(m_terminal, TCSANOW, &raw);
+        m_notifier = new QSocketNotifier(m_master, QSocketNotifier::Read);
+        QObject::connect(m_notifier, &QSocketNotifier::activated, [this] {
+            char buffer[4096];
+            const ssize_t n = ::read(m_master, buffer, sizeof buffer);
+            if (n <= 0)
+                return;
+            const QByteArray bytes(buffer, n);
+            received += bytes;
+            if (onReceive)
+                onReceive(bytes);
+        });
+        return true;
+    }
+
+    QString path() const { return m_path; }
+    void send(const QByteArray &bytes)
+    {
+        [[maybe_unused]] auto n = ::write(m_master, bytes.constData(), bytes.size());
+    }
+
+    QByteArray received;
+    std::function<void(const QByteArray &)> onReceive;
+
+private:
+    int m_master = -1;
+    int m_terminal = -1;
+    QString m_path;
+    QSocketNotifier *m_notifier = nullptr;
+};
+
+// Answers the next message box with the given button as soon as it shows, and keeps what it
+// asked.
+class QuestionAnswerer
+{
+public:
+    explicit QuestionAnswerer(QMessageBox::StandardButton answer) : m_answer(answer)
+    {
+        m_timer.setInterval(10);
+        QObject::connect(&m_timer, &QTimer::timeout, [this] {
+            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+            if (!box)
+                return;
+            ++asked;
+            text = box->text();
+            title = box->windowTitle();
+            noIsDefault = box->defaultButton() == box->button(QMessageBox::No);
+            box->button(m_answer)->click();
+        });
+        m_timer.start();
+    }
+
+    int asked = 0;
+    QString text;
+    QString title;
+    bool noIsDefault = false;
+
+private:
+    QMessageBox::StandardButton m_answer;
+    QTimer m_timer;
+};
+
+// Runs an action once, from inside the window's waits, as soon as its condition holds.
+class When
+{
+public:
+    When(std::function<bool()> condition, std::function<void()> action)
+    {
+        m_timer.setInterval(2);
+        QObject::connect(&m_timer, &QTimer::timeout, [this, condition, action] {
+            if (!condition())
+                return;
+            m_timer.stop();
+            action();
+            done = true;
+        });
+        m_timer.start();
+    }
+
+    bool done = false;
+
+private:
+    QTimer m_timer;
+};
+
+// Every distinct text a getter returns over time, sampled from inside the window's waits.
+class Recorder
+{
+public:
+    explicit Recorder(std::function<QString()> get)
+    {
+        m_timer.setInterval(2);
+        QObject::connect(&m_timer, &QTimer::timeout, [this, get] {
+            const QString now = get();
+            if (seen.isEmpty() || seen.last() != now)
+                seen.append(now);
+        });
+        m_timer.start();
+    }
+
+    QStringList seen;
+
+private:
+    QTimer m_timer;
+};
+
+template <typename T = QWidget> T *child(const QWidget &window, const char *name)
+{
+    T *found = window.findChild<T *>(QLatin1String(name));
+    if (!found)
+        qFatal("no control %s", name);
+    return found;
+}
+
+inline void clickOn(const QWidget &window, const char *name)
+{
+    QTest::mouseClick(child<QAbstractButton>(window, name), Qt::LeftButton);
+}
+
+// The text a field's control shows, whatever its kind.
+inline QString shown(const QWidget &window, const char *name)
+{
+    QWidget *control = child(window, name);
+    if (auto *edit = qobject_cast<QLineEdit *>(control))
+        return edit->text();
+    if (auto *box = qobject_cast<QComboBox *>(control))
+        return box->currentText();
+    if (auto *label = qobject_cast<QLabel *>(control))
+        return label->text();
+    if (auto *button = qobject_cast<QAbstractButton *>(control))
+        return button->text();
+    return {};
+}
