@@ -1,0 +1,342 @@
+// "Write Config" end to end: the real window, offscreen, against the tracker simulator.
+#include "simfixture.h"
+#include "ui/mainwindow.h"
+
+#include <QCheckBox>
+#include <QtTest>
+
+namespace {
+
+const QString CrLf = QStringLiteral("\r\n");
+const QString Writing = QStringLiteral("正在写入......") + CrLf + QStringLiteral("Writing ...... ");
+const QString Success =
+    QStringLiteral("    写入成功！！！") + CrLf + QStringLiteral("Write successful !");
+const QString Failure = QStringLiteral("    写入失败，请重试！！！") + CrLf +
+                        QStringLiteral("Write failure , Please try again !");
+const QString CheckA = QStringLiteral("写入出错Delay Time取值必须是0000-9999") + CrLf +
+                       QStringLiteral("Write Error , Delay Time Value Must be 0000-9999 .");
+// The simulator stamps a send when it reads it, which may be a little after it arrived.
+constexpr qint64 ReadLatencyUs = 3000;
+
+struct Send
+{
+    QByteArray bytes;
+    int pauseAfterMs;
+};
+
+// What "Load Default" followed by "Write Config" puts on the line.
+QList<Send> factoryWrite(bool virtualGps)
+{
+    const QByteArray end("\0\r\n", 3);
+    QList<Send> sends{
+        {"@01NOCALL9", 100},
+        {"@052", 100},
+        {"@024", 20},
+        {"@06>/", 200},
+        {"@041", 20},
+        {"@031", 200},
+        {"@071", 50},
+        {"@080015", 20},
+        {"@09NORVO" + end, 300},
+        {"@10144.640MHz" + end, 300},
+        {"@120", 20},
+        {"@131", 20},
+        {"@140PP", 30},
+    };
+    if (virtualGps)
+        sends << Send{"@151", 10} << Send{"!3035.00N/11417.00ErPHG1010" + end, 600 + 20};
+    else
+        sends << Send{"@150", 20};
+    sends << Send{"@16144.6400", 50} << Send{"@171", 20};
+    return sends;
+}
+
+QByteArray joined(const QList<Send> &sends)
+{
+    QByteArray all;
+    for (const Send &send : sends)
+        all += send.bytes;
+    return all;
+}
+
+} // namespace
+
+class tst_Write : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void factoryDefaults_data();
+    void factoryDefaults();
+    void roundTrip();
+    void badFieldSendsNothing_data();
+    void badFieldSendsNothing();
+    void fieldSpoiledDuringPause();
+    void acknowledgement_data();
+    void acknowledgement();
+    void portThatDoesNotOpen();
+    void readOrWriteDuringWrite();
+
+private:
+    void expectIdle(const MainWindow &window);
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+    QString m_settings;
+};
+
+void tst_Write::init()
+{
+    m_dir = std::make_unique<QTemporaryDir>();
+    m_settings = m_dir->filePath(QStringLiteral("DURUzuv.ini"));
+    isolatePorts(m_settings);
+}
+
+void tst_Write::expectIdle(const MainWindow &window)
+{
+    QVERIFY(!window.MSComm1.isOpen());
+    QCOMPARE(shown(window, "Command1"), QStringLiteral("Read Config"));
+    QVERIFY(child(window, "Command1")->isEnabled());
+    QVERIFY(child(window, "Command2")->isEnabled());
+}
+
+void tst_Write::factoryDefaults_data()
+{
+    QTest::addColumn<bool>("virtualGps");
+    QTest::newRow("virtual GPS off") << false;
+    QTest::newRow("virtual GPS on") << true;
+}
+
+void tst_Write::factoryDefaults()
+{
+    QFETCH(bool, virtualGps);
+    Simulator sim;
+    QVERIFY(sim.start(m_settings, 3));
+    MainWindow window(m_settings);
+    window.show();
+    // No read before: the write must still go to the chosen port, not to the scan's last one.
+    child<QComboBox>(window, "CmbCommPort")->setEditText(QStringLiteral("COM3"));
+    clickOn(window, "Command0");
+    if (virtualGps)
+        clickOn(window, "Check6");
+
+    clickOn(window, "Command2");
+
+    QCOMPARE(window.status(), Success);
+    expectIdle(window);
+    QCOMPARE(window.AckFlag, quint8(0));
+    QVERIFY(window.LineBuffer.isEmpty());
+
+    sim.settle();
+    const QList<Send> sends = factoryWrite(virtualGps);
+    QCOMPARE(sim.received(), joined(sends));
+    qsizetype at = 0;
+    for (int i = 0; i + 1 < sends.size(); ++i) {
+        const qsizetype last = at + sends[i].bytes.size() - 1;
+        at += sends[i].bytes.size();
+        const qint64 gapUs = sim.arrival(at) - sim.arrival(last);
+        QVERIFY2(gapUs >= sends[i].pauseAfterMs * 1000 - ReadLatencyUs,
+                 qPrintable(QStringLiteral("%1 came %2 us after %3, wanted %4 ms")
+                                .arg(QString::fromLatin1(sends[i + 1].bytes.toHex()))
+                                .arg(gapUs)
+                                .arg(QString::fromLatin1(sends[i].bytes.toHex()))
+                                .arg(sends[i].pauseAfterMs)));
+    }
+}
+
+void tst_Write::roundTrip()
+{
+    Simulator sim;
+    QVERIFY(sim.start(m_settings, 3,
+                      {"--version", "ASIMT 1.0", // locks the digipeater switch
+                       "--set", "@01N0CALL:", "--set", "@141!}", "--set",
+                       "@151!3100.00N/12100.00EjPHG2020", "--set", "@053", "--set", "@032", "--set",
+                       "@06a\\", "--set", "@10Round trip", "--set", "@130"}));
+    const QList<QByteArray> before = sim.state();
+    QVERIFY(!before.isEmpty());
+    MainWindow window(m_settings);
+    window.show();
+    child<QComboBox>(window, "CmbCommPort")->setEditText(QStringLiteral("COM3"));
+
+    clickOn(window, "Command1");
+    QCOMPARE(window.status(), QStringLiteral("Connection is successful(连接成功)") + CrLf +
+                                  QStringLiteral("Read successfully(读取成功)"));
+    QCOMPARE(child<QCheckBox>(window, "Check2")->checkState(), Qt::PartiallyChecked);
+    QCOMPARE(shown(window, "Combo6"), QStringLiteral("-16"));
+
+    clickOn(window, "Command2");
+
+    QCOMPARE(window.status(), Success);
+    sim.settle();
+    QCOMPARE(sim.state(), before);
+    const QByteArray sent = sim.received();
+    QVERIFY(sent.contains("@01N0CALL:"));
+    QVERIFY(sent.contains("@141!}"));
+    QVERIFY(sent.contains("@151!3100.00N/12100.00EjPHG2020"));
+    QVERIFY(!sent.contains("@12")); // a greyed switch is not written
+    QCOMPARE(shown(window, "Combo6"), QStringLiteral("-16"));
+}
+
+void tst_Write::badFieldSendsNothing_data()
+{
+    QTest::addColumn<QByteArray>("control");
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<QString>("message");
+
+    QTest::newRow("A: delay too short") << QByteArray("Text10") << QStringLiteral("15") << CheckA;
+    QTest::newRow("B: offset 46")
+        << QByteArray("Combo4") << QStringLiteral("46")
+        << QStringLiteral("写入出错，精度和纬度的纠偏范围为-45 ---45之间") + CrLf +
+               QStringLiteral("Write Error , Longitude And Latitude Value Must be -45 ---45 "
+                              "Between");
+    QTest::newRow("C: frequency of 7 characters")
+        << QByteArray("Text3") << QStringLiteral("144.640")
+        << QStringLiteral("写入出错Tx/Rx取值必须是xxx.xxxx") + CrLf +
+               QStringLiteral("Write Error , Tx/Rx Value Must be xxx.xxxx .");
+    QTest::newRow("comment without a Latin-1 form")
+        << QByteArray("Text7") << QStringLiteral("北京 APRS")
+        << QStringLiteral("写入出错，Comment Text含有无法发送的字符") + CrLf +
+               QStringLiteral("Write Error , Comment Text has characters that cannot be sent .");
+}
+
+void tst_Write::badFieldSendsNothing()
+{
+    QFETCH(QByteArray, control);
+    QFETCH(QString, value);
+    QFETCH(QString, message);
+
+    Simulator sim;
+    QVERIFY(sim.start(m_settings, 3));
+    MainWindow window(m_settings);
+    window.show();
+    child<QComboBox>(window, "CmbCommPort")->setEditText(QStringLiteral("COM3"));
+    clickOn(window, "Command0");
+    QWidget *box = child(window, control.constData());
+    if (auto *edit = qobject_cast<QLineEdit *>(box))
+        edit->setText(value);
+    else
+        qobject_cast<QComboBox *>(box)->setEditText(value);
+
+    clickOn(window, "Command2");
+
+    QCOMPARE(window.status(), message);
+    expectIdle(window);
+    sim.settle();
+    QCOMPARE(sim.received(), QByteArray());
+}
+
+void tst_Write::fieldSpoiledDuringPause()
+{
+    Simulator sim;
+    QVERIFY(sim.start(m_settings, 3));
+    MainWindow window(m_settings);
+    window.show();
+    child<QComboBox>(window, "CmbCommPort")->setEditText(QStringLiteral("COM3"));
+    clickOn(window, "Command0");
+    // Edited during the pause after the first group, past the check before group 1.
+    When spoiler([&] { return window.status() == Writing; },
+                 [&] { child<QLineEdit>(window, "Text10")->setText(QStringLiteral("15")); });
+
+    clickOn(window, "Command2");
+
+    QVERIFY(spoiler.done);
+    QCOMPARE(window.status(), CheckA);
+    expectIdle(window);
+    sim.settle();
+    QCOMPARE(sim.received(), joined(factoryWrite(false).first(7)));
+}
+
+void tst_Write::acknowledgement_data()
+{
+    QTest::addColumn<QString>("ack");
+    QTest::addColumn<bool>("staleOk");
+    QTest::addColumn<QString>("message");
+
+    QTest::newRow("every group") << "each" << false << Success;
+    QTest::newRow("only the last group") << "last" << false << Success;
+    QTest::newRow("none") << "never" << false << Failure;
+    QTest::newRow("none, an earlier OK left over") << "never" << true << Failure;
+}
+
+void tst_Write::acknowledgement()
+{
+    QFETCH(QString, ack);
+    QFETCH(bool, staleOk);
+    QFETCH(QString, message);
+
+    Simulator sim;
+    QVERIFY(sim.start(m_settings, 3, {"--ack", ack}));
+    MainWindow window(m_settings);
+    window.show();
+    child<QComboBox>(window, "CmbCommPort")->setEditText(QStringLiteral("COM3"));
+    clickOn(window, "Command0");
+    window.AckFlag = staleOk ? 1 : 0;
+
+    clickOn(window, "Command2");
+
+    QCOMPARE(window.status(), message);
+    QCOMPARE(window.AckFlag, quint8(0));
+    QVERIFY(window.LineBuffer.isEmpty());
+    expectIdle(window);
+}
+
+void tst_Write::portThatDoesNotOpen()
+{
+    Simulator sim;
+    QVERIFY(sim.start(m_settings, 3));
+    MainWindow window(m_settings);
+    window.show();
+    clickOn(window, "Command0");
+    // Fails the port-name rule and becomes COM1, which has no device here.
+    child<QComboBox>(window, "CmbCommPort")->setEditText(QStringLiteral("com3"));
+
+    clickOn(window, "Command2");
+
+    QCOMPARE(shown(window, "CmbCommPort"), QStringLiteral("COM1"));
+    const QStringList lines = window.status().split(CrLf);
+    QCOMPARE(lines.size(), 2);
+    for (const QString &line : lines) {
+        QVERIFY2(line.contains(QStringLiteral("COM1")), qPrintable(line));
+        QVERIFY2(line.contains(QStringLiteral("/nonexistent/norvo-tty1")), qPrintable(line));
+    }
+    QVERIFY(lines[1].contains(QStringLiteral("no such device")));
+    expectIdle(window);
+    sim.settle();
+    QCOMPARE(sim.received(), QByteArray());
+}
+
+void tst_Write::readOrWriteDuringWrite()
+{
+    Simulator sim;
+    QVERIFY(sim.start(m_settings, 3));
+    MainWindow window(m_settings);
+    window.show();
+    child<QComboBox>(window, "CmbCommPort")->setEditText(QStringLiteral("COM3"));
+    clickOn(window, "Command0");
+
+    const QString refused = QStringLiteral("正在读写设备，请稍候！") + CrLf +
+                            QStringLiteral("A read or write is running, please wait !");
+    QStringList refusals;
+    bool writeGoesOn = false;
+    When meddler([&] { return window.status() == Writing; },
+                 [&] {
+                     // "Load Default" enables both buttons even while the write runs.
+                     clickOn(window, "Command0");
+                     clickOn(window, "Command1");
+                     refusals << window.status();
+                     clickOn(window, "Command2");
+                     refusals << window.status();
+                     writeGoesOn = window.MSComm1.isOpen();
+                 });
+    clickOn(window, "Command2");
+
+    QVERIFY(meddler.done);
+    QCOMPARE(refusals, QStringList({refused, refused}));
+    QVERIFY(writeGoesOn);
+    QCOMPARE(window.status(), Success);
+    sim.settle();
+    QCOMPARE(sim.received(), joined(factoryWrite(false)));
+}
+
+QTEST_MAIN(tst_Write)
+#include "tst_write.moc"
