@@ -459,9 +459,11 @@ bool MainWindow::confirmExit(const QString &question)
 void MainWindow::showPortProblem(const QString &portName, const QString &device,
                                  const QString &zhReason, const QString &enReason)
 {
-    setStatus(QStringLiteral("串口") + portName + QStringLiteral("（") + deviceText(device, true) +
+    const QString zhPort = portName.isEmpty() ? QStringLiteral("（未设置）") : portName;
+    const QString enPort = portName.isEmpty() ? QStringLiteral("(not set)") : portName;
+    setStatus(QStringLiteral("串口") + zhPort + QStringLiteral("（") + deviceText(device, true) +
               QStringLiteral("）无法打开：") + zhReason + CrLf + QStringLiteral("ComPort ") +
-              portName + QStringLiteral(" (") + deviceText(device, false) +
+              enPort + QStringLiteral(" (") + deviceText(device, false) +
               QStringLiteral(") cannot be opened: ") + enReason);
 }
 
