@@ -16,6 +16,7 @@ private slots:
     void assembly_data();
     void assembly();
     void eventThatIsNotData();
+    void virtualGpsLineFlipsTheBoxWithinOneEvent();
     void reportFromSimulatorFillsTheWindow();
 
 private:
@@ -108,6 +109,29 @@ void tst_ReceivePath::eventThatIsNotData()
     QVERIFY(window.ReceivedBytes.isEmpty());
     // The bytes were left for the data event.
     QTRY_COMPARE(window.LineBuffer, QStringLiteral("0SE"));
+    window.MSComm1.close();
+}
+
+void tst_ReceivePath::virtualGpsLineFlipsTheBoxWithinOneEvent()
+{
+    PtyTracker tracker;
+    QVERIFY(tracker.open());
+    mapPort(m_settings, 4, tracker.path());
+    MainWindow window(m_settings);
+    child<QCheckBox>(window, "Check6")->setChecked(true);
+    window.MSComm1.setCommPort(4);
+    QVERIFY(window.MSComm1.open());
+
+    // Byte by byte, line 15 first unchecks the box (its state is not there yet, and the rule
+    // applies "Smart" to the delay box) and then checks it again (the rule enables the delay
+    // box). Arriving in one piece must not skip that.
+    tracker.send("07 4\r\n15 1!3035.00N/11417.00ErPHG1010\r\n");
+    QTRY_VERIFY(window.LineBuffer.isEmpty() && window.ReceivedBytes.endsWith('\n'));
+
+    QCOMPARE(shown(window, "Combo3"), QStringLiteral("Smart"));
+    QVERIFY(child<QCheckBox>(window, "Check6")->isChecked());
+    QVERIFY(child(window, "Text10")->isEnabled());
+    QVERIFY(!child(window, "Combo3")->isEnabled());
     window.MSComm1.close();
 }
 

@@ -38,6 +38,17 @@ private:
     T m_saved;
 };
 
+// The decoding runs on the line as it grows, and nothing can look at the window between two bytes
+// of one event. Every step of the decoding reads a fixed character of the line or sets a field
+// from a stretch of it, so decoding a longer prefix redoes all that a shorter one did, with one
+// exception: a two-character prefix (the third character is never examined and every value
+// starts at the fourth) can flip the virtual-GPS box before the line says its state, and the
+// box's rule must run as often as the box changes. So within an event a line is decoded at its
+// second character and then where it stands at the event's end or before its line end. Decoding
+// the same line again after its CR, or the empty line after its LF, changes nothing. The window's
+// text boxes lay out their text on every change, so this spares a report a layout per byte.
+constexpr int CodeLength = 2;
+
 // A complete line whose first two characters are one of the report's field codes.
 bool isReportLine(const QString &line)
 {
@@ -250,8 +261,13 @@ void MainWindow::OnSerialEvent(int code)
         const char byte = ReceivedBytes.at(i);
         if (byte == '\n' && isReportLine(LineBuffer))
             ++m_reportLines;
+        const qsizetype before = LineBuffer.size();
         LineAssembly::appendByte(LineBuffer, byte);
-        ReportDecoding(LineBuffer);
+        const bool grew = LineBuffer.size() > before;
+        const bool lineStandsHere =
+            i == ReceivedLast || ReceivedBytes.at(i + 1) == '\r' || ReceivedBytes.at(i + 1) == '\n';
+        if (grew && (LineBuffer.size() == CodeLength || lineStandsHere))
+            ReportDecoding(LineBuffer);
         switch (LineAssembly::takeReply(LineBuffer)) {
         case LineAssembly::Reply::SetupMode:
             ConnectedFlag = 1;
