@@ -49,6 +49,7 @@ private slots:
     void stop();
     void answerWithoutReport();
     void writeDuringRead();
+    void lineDrops();
 
 private:
     void expectIdle(const MainWindow &window, bool writeEnabled);
@@ -226,6 +227,27 @@ void tst_Read::writeDuringRead()
     QCOMPARE(window.status(), Connected + QStringLiteral("Read successfully(读取成功)"));
     sim.settle();
     QCOMPARE(sim.received(), QByteArray("@SETUP@SETUP@SETUP@SETUP@DISP"));
+}
+
+void tst_Read::lineDrops()
+{
+    Simulator sim;
+    // Gone on the second "@SETUP".
+    QVERIFY(sim.start(m_settings, 3, {"--never-answer", "--hangup-after", "2"}));
+    MainWindow window(m_settings);
+    window.show();
+    child<QComboBox>(window, "CmbCommPort")->setEditText(QStringLiteral("COM3"));
+
+    clickOn(window, "Command1");
+
+    // The failure stays in the display; the read does not go on trying.
+    const QStringList lines = window.status().split(CrLf);
+    QCOMPARE(lines.size(), 2);
+    QVERIFY2(lines[1].startsWith(QStringLiteral("ComPort COM3 (") + sim.terminal() +
+                                 QStringLiteral(") failed and was closed")),
+             qPrintable(lines[1]));
+    QVERIFY(window.ConnectTry < 4);
+    expectIdle(window, true);
 }
 
 QTEST_MAIN(tst_Read)

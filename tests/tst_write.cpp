@@ -70,6 +70,8 @@ private slots:
     void factoryDefaults_data();
     void factoryDefaults();
     void roundTrip();
+    void editedCallsignReachesTheTracker();
+    void lineDrops();
     void badFieldSendsNothing_data();
     void badFieldSendsNothing();
     void fieldSpoiledDuringPause();
@@ -175,6 +177,46 @@ void tst_Write::roundTrip()
     QVERIFY(sent.contains("@151!3100.00N/12100.00EjPHG2020"));
     QVERIFY(!sent.contains("@12")); // a greyed switch is not written
     QCOMPARE(shown(window, "Combo6"), QStringLiteral("-16"));
+}
+
+void tst_Write::editedCallsignReachesTheTracker()
+{
+    Simulator sim;
+    QVERIFY(sim.start(m_settings, 3));
+    MainWindow window(m_settings);
+    window.show();
+    child<QComboBox>(window, "CmbCommPort")->setEditText(QStringLiteral("COM3"));
+    clickOn(window, "Command1");
+    QCOMPARE(shown(window, "Text1"), QStringLiteral("NOCALL"));
+
+    auto *callsign = child<QLineEdit>(window, "Text1");
+    callsign->selectAll();
+    QTest::keyClicks(callsign, QStringLiteral("BG7ABC"));
+    clickOn(window, "Command2");
+
+    QCOMPARE(window.status(), Success);
+    sim.settle();
+    QVERIFY(sim.state().contains("01 BG7ABC9"));
+}
+
+void tst_Write::lineDrops()
+{
+    Simulator sim;
+    // Gone on the third command, in the middle of the write.
+    QVERIFY(sim.start(m_settings, 3, {"--hangup-after", "3"}));
+    MainWindow window(m_settings);
+    window.show();
+    child<QComboBox>(window, "CmbCommPort")->setEditText(QStringLiteral("COM3"));
+    clickOn(window, "Command0");
+
+    clickOn(window, "Command2");
+
+    const QStringList lines = window.status().split(CrLf);
+    QCOMPARE(lines.size(), 2);
+    QVERIFY2(lines[1].startsWith(QStringLiteral("ComPort COM3 (") + sim.terminal() +
+                                 QStringLiteral(") failed and was closed")),
+             qPrintable(lines[1]));
+    expectIdle(window);
 }
 
 void tst_Write::badFieldSendsNothing_data()
