@@ -222,8 +222,11 @@ void receivePath(const QTemporaryDir &dir)
         stream += report;
 
     qsizetype taken = 0;
-    QObject::connect(&window.MSComm1, &SerialControl::commEvent, &window,
-                     [&](int) { taken += window.ReceivedBytes.size(); });
+    int events = 0;
+    QObject::connect(&window.MSComm1, &SerialControl::commEvent, &window, [&](int) {
+        taken += window.ReceivedBytes.size();
+        ++events;
+    });
     QElapsedTimer wall;
     wall.start();
     std::thread writer([&] {
@@ -241,9 +244,10 @@ void receivePath(const QTemporaryDir &dir)
     window.MSComm1.close();
     ::close(terminal);
     ::close(master);
-    std::printf("receive path with decoding: %.2f MB/s over %lld bytes of report lines "
-                "(goal >= 1 MB/s)\n",
-                double(stream.size()) / seconds / 1e6, static_cast<long long>(stream.size()));
+    std::printf("receive path with decoding: %.2f MB/s over %lld bytes of report lines in %d "
+                "data events (goal >= 1 MB/s)\n",
+                double(stream.size()) / seconds / 1e6, static_cast<long long>(stream.size()),
+                events);
 }
 
 } // namespace

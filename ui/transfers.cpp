@@ -166,7 +166,6 @@ bool MainWindow::START()
                         QStringLiteral("设置文件中的") + key + QStringLiteral("不是有效的数字"),
                         QStringLiteral("the settings file's ") + key +
                             QStringLiteral(" is not a usable number"));
-        MSComm1.close();
         return false;
     };
 
@@ -179,7 +178,6 @@ bool MainWindow::START()
     if (!number) {
         showPortProblem(portName, {}, QStringLiteral("端口名无效"),
                         QStringLiteral("the port name has no port number"));
-        MSComm1.close();
         return false;
     }
     MSComm1.setCommPort(*number);
@@ -197,7 +195,6 @@ bool MainWindow::START()
 
     if (!MSComm1.open()) {
         showOpenFailure(portName);
-        MSComm1.close();
         return false;
     }
 
@@ -382,9 +379,8 @@ void MainWindow::Command2_Click()
         }
         group.run(*m_fields, sink);
         WaitMs(group.pauseMs);
-        if (m_ending)
-            return;
-        if (m_portFailed)
+        // Ended by the exit, or by a line that dropped, whose message stays.
+        if (m_ending || m_portFailed)
             return;
     }
 
@@ -440,7 +436,6 @@ bool MainWindow::openChosenPortForWrite()
     MSComm1.setSettings(LineSettings);
     if (!MSComm1.open()) {
         showOpenFailure(portName);
-        MSComm1.close();
         return false;
     }
     return true;
