@@ -56,6 +56,10 @@ public:
         QByteArray bytes;
     };
 
+    // The simulator stamps a chunk when it reads it, which under load may be a few milliseconds
+    // after it arrived, so a measured pause can look that much shorter than it was.
+    static constexpr qint64 ReadLatencyUs = 5000;
+
     Simulator() = default;
     Simulator(const Simulator &) = delete;
     Simulator &operator=(const Simulator &) = delete;

@@ -8,8 +8,6 @@
 namespace {
 
 const QString CrLf = QStringLiteral("\r\n");
-// The simulator stamps a send when it reads it, which may be a little after it arrived.
-constexpr qint64 ReadLatencyUs = 3000;
 
 enum class Way
 {
@@ -105,7 +103,7 @@ void tst_Exit::yesTellsTheTrackerTwice()
 
     sim.settle();
     QCOMPARE(sim.received(), QByteArray("@EXIT@EXIT"));
-    QVERIFY(sim.arrival(5) - sim.arrival(4) >= 200'000 - ReadLatencyUs);
+    QVERIFY(sim.arrival(5) - sim.arrival(4) >= 200'000 - Simulator::ReadLatencyUs);
 }
 
 void tst_Exit::noKeepsTheWindow()

@@ -10,8 +10,6 @@ namespace {
 
 const QString CrLf = QStringLiteral("\r\n");
 const QString Connected = QStringLiteral("Connection is successful(连接成功)") + CrLf;
-// A sim's pause is measured where the simulator reads, which may be a little late.
-constexpr qint64 ReadLatencyUs = 3000;
 
 QString progress(int n)
 {
@@ -124,7 +122,7 @@ void tst_Read::neverAnswered()
     QCOMPARE(sim.received(), QByteArray("@SETUP").repeated(20));
     const QList<qint64> times = setupArrivals(sim);
     for (int i = 1; i < times.size(); ++i)
-        QVERIFY2(times[i] - times[i - 1] >= 500'000 - ReadLatencyUs,
+        QVERIFY2(times[i] - times[i - 1] >= 500'000 - Simulator::ReadLatencyUs,
                  qPrintable(QStringLiteral("try %1 came %2 us after the one before")
                                 .arg(i + 1)
                                 .arg(times[i] - times[i - 1])));

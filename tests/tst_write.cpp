@@ -15,8 +15,6 @@ const QString Failure = QStringLiteral("    写入失败，请重试！！！") 
                         QStringLiteral("Write failure , Please try again !");
 const QString CheckA = QStringLiteral("写入出错Delay Time取值必须是0000-9999") + CrLf +
                        QStringLiteral("Write Error , Delay Time Value Must be 0000-9999 .");
-// The simulator stamps a send when it reads it, which may be a little after it arrived.
-constexpr qint64 ReadLatencyUs = 3000;
 
 struct Send
 {
@@ -137,7 +135,7 @@ void tst_Write::factoryDefaults()
         const qsizetype last = at + sends[i].bytes.size() - 1;
         at += sends[i].bytes.size();
         const qint64 gapUs = sim.arrival(at) - sim.arrival(last);
-        QVERIFY2(gapUs >= sends[i].pauseAfterMs * 1000 - ReadLatencyUs,
+        QVERIFY2(gapUs >= sends[i].pauseAfterMs * 1000 - Simulator::ReadLatencyUs,
                  qPrintable(QStringLiteral("%1 came %2 us after %3, wanted %4 ms")
                                 .arg(QString::fromLatin1(sends[i + 1].bytes.toHex()))
                                 .arg(gapUs)
