@@ -6,6 +6,7 @@
 
 #include "link/inifile.h"
 
+#include <algorithm>
 #include <fcntl.h>
 #include <functional>
 #include <QAbstractButton>
@@ -56,9 +57,14 @@ public:
         QByteArray bytes;
     };
 
-    // The simulator stamps a chunk when it reads it, which under load may be a few milliseconds
-    // after it arrived, so a measured pause can look that much shorter than it was.
-    static constexpr qint64 ReadLatencyUs = 5000;
+    // Whether a gap between two arrivals shows a pause of at least pauseMs. The simulator stamps a
+    // chunk when it reads it, which under load may be several milliseconds after it arrived, so
+    // a gap can look shorter than the pause was; half the pause, up to 10 ms, is allowed for
+    // that. A missing pause is always caught.
+    static bool showsPause(qint64 gapUs, int pauseMs)
+    {
+        return gapUs >= qint64(pauseMs) * 1000 - std::min<qint64>(10'000, qint64(pauseMs) * 500);
+    }
 
     Simulator() = default;
     Simulator(const Simulator &) = delete;

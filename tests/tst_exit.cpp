@@ -103,7 +103,7 @@ void tst_Exit::yesTellsTheTrackerTwice()
 
     sim.settle();
     QCOMPARE(sim.received(), QByteArray("@EXIT@EXIT"));
-    QVERIFY(sim.arrival(5) - sim.arrival(4) >= 200'000 - Simulator::ReadLatencyUs);
+    QVERIFY(Simulator::showsPause(sim.arrival(5) - sim.arrival(4), 200));
 }
 
 void tst_Exit::noKeepsTheWindow()

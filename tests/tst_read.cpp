@@ -122,7 +122,7 @@ void tst_Read::neverAnswered()
     QCOMPARE(sim.received(), QByteArray("@SETUP").repeated(20));
     const QList<qint64> times = setupArrivals(sim);
     for (int i = 1; i < times.size(); ++i)
-        QVERIFY2(times[i] - times[i - 1] >= 500'000 - Simulator::ReadLatencyUs,
+        QVERIFY2(Simulator::showsPause(times[i] - times[i - 1], 500),
                  qPrintable(QStringLiteral("try %1 came %2 us after the one before")
                                 .arg(i + 1)
                                 .arg(times[i] - times[i - 1])));

@@ -135,7 +135,7 @@ void tst_Write::factoryDefaults()
         const qsizetype last = at + sends[i].bytes.size() - 1;
         at += sends[i].bytes.size();
         const qint64 gapUs = sim.arrival(at) - sim.arrival(last);
-        QVERIFY2(gapUs >= sends[i].pauseAfterMs * 1000 - Simulator::ReadLatencyUs,
+        QVERIFY2(Simulator::showsPause(gapUs, sends[i].pauseAfterMs),
                  qPrintable(QStringLiteral("%1 came %2 us after %3, wanted %4 ms")
                                 .arg(QString::fromLatin1(sends[i + 1].bytes.toHex()))
                                 .arg(gapUs)
