@@ -16,6 +16,7 @@ private slots:
     void assembly_data();
     void assembly();
     void eventThatIsNotData();
+    void lineShowsAsItComes();
     void virtualGpsLineFlipsTheBoxWithinOneEvent();
     void reportFromSimulatorFillsTheWindow();
 
@@ -109,6 +110,25 @@ void tst_ReceivePath::eventThatIsNotData()
     QVERIFY(window.ReceivedBytes.isEmpty());
     // The bytes were left for the data event.
     QTRY_COMPARE(window.LineBuffer, QStringLiteral("0SE"));
+    window.MSComm1.close();
+}
+
+void tst_ReceivePath::lineShowsAsItComes()
+{
+    PtyTracker tracker;
+    QVERIFY(tracker.open());
+    mapPort(m_settings, 4, tracker.path());
+    MainWindow window(m_settings);
+    window.MSComm1.setCommPort(4);
+    QVERIFY(window.MSComm1.open());
+
+    tracker.send("10 Hel");
+    QTRY_COMPARE(shown(window, "Text7"), QStringLiteral("Hel"));
+    tracker.send("lo there\r");
+    QTRY_COMPARE(shown(window, "Text7"), QStringLiteral("Hello there"));
+    tracker.send("\n16 144.8");
+    QTRY_COMPARE(shown(window, "Text3"), QStringLiteral("144.8"));
+    QCOMPARE(shown(window, "Text7"), QStringLiteral("Hello there"));
     window.MSComm1.close();
 }
 
