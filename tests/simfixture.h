@@ -58,9 +58,9 @@ public:
     };
 
     // Whether a gap between two arrivals shows a pause of at least pauseMs. The simulator stamps a
-    // chunk when it reads it, which under load may be several milliseconds after it arrived, so
-    // a gap can look shorter than the pause was; half the pause, up to 10 ms, is allowed for
-    // that. A missing pause is always caught.
+    // chunk when it reads it, which under load may be several milliseconds after it arrived (4 ms
+    // seen with one core busy, 8 ms while building), so a gap can look shorter than the pause was;
+    // half the pause, up to 10 ms, is allowed for that. A missing pause is always caught.
     static bool showsPause(qint64 gapUs, int pauseMs)
     {
         return gapUs >= qint64(pauseMs) * 1000 - std::min<qint64>(10'000, qint64(pauseMs) * 500);

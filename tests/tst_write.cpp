@@ -142,6 +142,11 @@ void tst_Write::factoryDefaults()
                                 .arg(QString::fromLatin1(sends[i].bytes.toHex()))
                                 .arg(sends[i].pauseAfterMs)));
     }
+    // Over the whole write only the first stamp's lag can shorten what the pauses add up to.
+    int pausesMs = 0;
+    for (int i = 0; i + 1 < sends.size(); ++i)
+        pausesMs += sends[i].pauseAfterMs;
+    QVERIFY(Simulator::showsPause(sim.arrival(at) - sim.arrival(0), pausesMs));
 }
 
 void tst_Write::roundTrip()
