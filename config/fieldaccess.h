@@ -5,7 +5,8 @@
 // The tracker's settings live only in the window's controls. The decoding and the write reach
 // them through this small interface, so that they run unchanged against the real window and
 // against a fake in fast tests.
-enum class Field {
+enum class Field
+{
     Version,            // Label17
     Callsign,           // Text1
     Ssid,               // Combo5

@@ -11,7 +11,12 @@ inline constexpr int MaxLineLength = 1024;
 
 void appendByte(QString &line, char byte);
 
-enum class Reply { None, SetupMode, Ack };
+enum class Reply
+{
+    None,
+    SetupMode,
+    Ack
+};
 // A line beginning "SE" answers "@SETUP"; one beginning "OK" acknowledges settings and is
 // emptied at once, so what follows starts a new line.
 Reply takeReply(QString &line);

@@ -15,9 +15,9 @@
 
 #include "link/serialcontrol.h"
 
-#include <QWidget>
 #include <array>
 #include <memory>
+#include <QWidget>
 
 class QCloseEvent;
 class QRadioButton;
@@ -71,7 +71,12 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    enum class Transfer { None, Reading, Writing };
+    enum class Transfer
+    {
+        None,
+        Reading,
+        Writing
+    };
 
     void Command0_Click();
     void Command1_Click();
