@@ -111,9 +111,12 @@ QString WindowFields::text(Field field) const
 void WindowFields::setText(Field field, const QString &text)
 {
     QWidget *w = control(field);
+    // The decoding sets the same text again as its line grows; fitting it again costs a layout.
     if (auto *edit = qobject_cast<QLineEdit *>(w)) {
-        edit->setText(text);
-        showWhole(edit);
+        if (edit->text() != text) {
+            edit->setText(text);
+            showWhole(edit);
+        }
     } else if (auto *box = qobject_cast<QComboBox *>(w)) {
         if (box->isEditable()) {
             box->setEditText(text);
