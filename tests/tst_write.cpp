@@ -80,6 +80,8 @@ private slots:
 
 private:
     void expectIdle(const MainWindow &window);
+    // Every write here starts from the factory settings, to the simulator on COM3.
+    void chooseSimulatorAndLoadDefaults(MainWindow &window);
 
     std::unique_ptr<QTemporaryDir> m_dir;
     QString m_settings;
@@ -90,6 +92,12 @@ void tst_Write::init()
     m_dir = std::make_unique<QTemporaryDir>();
     m_settings = m_dir->filePath(QStringLiteral("DURUzuv.ini"));
     isolatePorts(m_settings);
+}
+
+void tst_Write::chooseSimulatorAndLoadDefaults(MainWindow &window)
+{
+    child<QComboBox>(window, "CmbCommPort")->setEditText(QStringLiteral("COM3"));
+    clickOn(window, "Command0");
 }
 
 void tst_Write::expectIdle(const MainWindow &window)
@@ -115,8 +123,7 @@ void tst_Write::factoryDefaults()
     MainWindow window(m_settings);
     window.show();
     // No read before: the write must still go to the chosen port, not to the scan's last one.
-    child<QComboBox>(window, "CmbCommPort")->setEditText(QStringLiteral("COM3"));
-    clickOn(window, "Command0");
+    chooseSimulatorAndLoadDefaults(window);
     if (virtualGps)
         clickOn(window, "Check6");
 
@@ -209,8 +216,7 @@ void tst_Write::lineDrops()
     QVERIFY(sim.start(m_settings, 3, {"--hangup-after", "3"}));
     MainWindow window(m_settings);
     window.show();
-    child<QComboBox>(window, "CmbCommPort")->setEditText(QStringLiteral("COM3"));
-    clickOn(window, "Command0");
+    chooseSimulatorAndLoadDefaults(window);
 
     clickOn(window, "Command2");
 
@@ -254,8 +260,7 @@ void tst_Write::badFieldSendsNothing()
     QVERIFY(sim.start(m_settings, 3));
     MainWindow window(m_settings);
     window.show();
-    child<QComboBox>(window, "CmbCommPort")->setEditText(QStringLiteral("COM3"));
-    clickOn(window, "Command0");
+    chooseSimulatorAndLoadDefaults(window);
     QWidget *box = child(window, control.constData());
     if (auto *edit = qobject_cast<QLineEdit *>(box))
         edit->setText(value);
@@ -276,8 +281,7 @@ void tst_Write::fieldSpoiledDuringPause()
     QVERIFY(sim.start(m_settings, 3));
     MainWindow window(m_settings);
     window.show();
-    child<QComboBox>(window, "CmbCommPort")->setEditText(QStringLiteral("COM3"));
-    clickOn(window, "Command0");
+    chooseSimulatorAndLoadDefaults(window);
     // Edited during the pause after the first group, past the check before group 1.
     When spoiler([&] { return window.status() == Writing; },
                  [&] { child<QLineEdit>(window, "Text10")->setText(QStringLiteral("15")); });
@@ -313,8 +317,7 @@ void tst_Write::acknowledgement()
     QVERIFY(sim.start(m_settings, 3, {"--ack", ack}));
     MainWindow window(m_settings);
     window.show();
-    child<QComboBox>(window, "CmbCommPort")->setEditText(QStringLiteral("COM3"));
-    clickOn(window, "Command0");
+    chooseSimulatorAndLoadDefaults(window);
     window.AckFlag = staleOk ? 1 : 0;
 
     clickOn(window, "Command2");
@@ -356,8 +359,7 @@ void tst_Write::readOrWriteDuringWrite()
     QVERIFY(sim.start(m_settings, 3));
     MainWindow window(m_settings);
     window.show();
-    child<QComboBox>(window, "CmbCommPort")->setEditText(QStringLiteral("COM3"));
-    clickOn(window, "Command0");
+    chooseSimulatorAndLoadDefaults(window);
 
     const QString refused = QStringLiteral("正在读写设备，请稍候！") + CrLf +
                             QStringLiteral("A read or write is running, please wait !");
