@@ -180,6 +180,14 @@ bool SerialControl::open()
         return false;
     }
 
+#ifdef Q_OS_UNIX
+    // QSerialPort writes and syncs a lock file before it finds a device missing; the start-up
+    // scan tries sixteen devices, most of them absent.
+    if (device.startsWith(u'/') && !QFileInfo::exists(device)) {
+        setError(Error::NoSuchDevice, tr("%1: no such device").arg(portLabel()));
+        return false;
+    }
+#endif
     m_port->setPortName(device);
     if (!m_port->open(QIODevice::ReadWrite)) {
         const QString reason = m_port->errorString();

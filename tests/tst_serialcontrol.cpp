@@ -222,6 +222,8 @@ private slots:
                                 << false;
         QTest::newRow("missing device")
             << "/nonexistent/ttyUSB9" << 1 << 0 << SerialControl::Error::NoSuchDevice << true;
+        QTest::newRow("stable link to an unplugged device")
+            << "dangling" << 1 << 0 << SerialControl::Error::NoSuchDevice << true;
         QTest::newRow("no permission")
             << "unreadable" << 1 << 0 << SerialControl::Error::PermissionDenied << true;
         QTest::newRow("held by another") << "pty" << 1 << 0 << SerialControl::Error::Busy << true;
@@ -250,6 +252,9 @@ private slots:
                     QSKIP("this user opens any file (root)");
             }
             device = file.fileName();
+        } else if (device == "dangling") {
+            device = dir.filePath(device);
+            QVERIFY(QFile::link(dir.filePath(QStringLiteral("gone")), device));
         } else if (device == "pty") {
             device = pty.path();
             if (handshaking == 0) {

@@ -250,6 +250,36 @@ private slots:
         QVERIFY(window.status().isEmpty());
     }
 
+    // A caption keeps the window's size where its text fits, and is otherwise drawn at the
+    // largest half-point size below it at which the text fits (down to 6 points).
+    void captionSizes()
+    {
+        const MainWindow &window = fresh();
+        const qreal layout = window.font().pointSizeF();
+        for (QLabel *label : window.findChildren<QLabel *>()) {
+            const QString name = label->objectName();
+            if (name.isEmpty() || name == u"Label19" || name == u"Label20")
+                continue;
+            const QRect room = label->contentsRect();
+            const auto fitsAt = [&](qreal size) {
+                QFont font = label->font();
+                font.setPointSizeF(size);
+                const QFontMetrics metrics(font);
+                if (!label->wordWrap())
+                    return metrics.horizontalAdvance(label->text()) <= room.width();
+                const QRect needed = metrics.boundingRect(
+                    room, Qt::TextWordWrap | label->alignment(), label->text());
+                return needed.width() <= room.width() && needed.height() <= room.height();
+            };
+            const qreal size = label->font().pointSizeF();
+            QVERIFY2(size <= layout, qPrintable(name));
+            if (size > 6.0)
+                QVERIFY2(fitsAt(size), qPrintable(name));
+            if (size < layout)
+                QVERIFY2(!fitsAt(size + 0.5), qPrintable(name));
+        }
+    }
+
     void lists_data()
     {
         QTest::addColumn<QString>("name");

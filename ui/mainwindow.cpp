@@ -6,6 +6,7 @@
 #include "ui_mainwindow.h"
 
 #include <algorithm>
+#include <cmath>
 #include <QDesktopServices>
 #include <QIcon>
 #include <QMouseEvent>
@@ -122,16 +123,27 @@ void paintBackground(Ui::MainWindow &ui, QWidget *window)
 constexpr qreal LayoutPointSize = 8.0;
 constexpr qreal SmallestPointSize = 6.0;
 
-bool fits(const QWidget *w, const QFont &font)
+// The room a caption's text has in its control and the room it takes in a font, along the one
+// direction that runs out: the width, or for a label that wraps its lines, the height.
+struct TextRoom
+{
+    int needed;
+    int room;
+    bool fits() const { return needed <= room; }
+};
+
+TextRoom textRoom(const QWidget *w, const QFont &font)
 {
     const QFontMetrics metrics(font);
     if (const auto *label = qobject_cast<const QLabel *>(w)) {
         const QRect room = label->contentsRect();
         if (!label->wordWrap())
-            return metrics.horizontalAdvance(label->text()) <= room.width();
+            return {metrics.horizontalAdvance(label->text()), room.width()};
         const QRect needed =
             metrics.boundingRect(room, Qt::TextWordWrap | label->alignment(), label->text());
-        return needed.width() <= room.width() && needed.height() <= room.height();
+        if (needed.width() > room.width())
+            return {needed.width(), room.width()};
+        return {needed.height(), room.height()};
     }
     if (const auto *box = qobject_cast<const QComboBox *>(w)) {
         int widest = metrics.horizontalAdvance(box->currentText());
@@ -142,19 +154,19 @@ bool fits(const QWidget *w, const QFont &font)
         option.editable = box->isEditable();
         const QSize needed = box->style()->sizeFromContents(QStyle::CT_ComboBox, &option,
                                                             QSize(widest, metrics.height()), box);
-        return needed.width() <= box->width();
+        return {widest, box->width() - (needed.width() - widest)};
     }
     if (const auto *push = qobject_cast<const QPushButton *>(w)) {
         const int margin = push->style()->pixelMetric(QStyle::PM_ButtonMargin, nullptr, push);
-        return metrics.horizontalAdvance(push->text()) + 2 * margin <= push->width();
+        return {metrics.horizontalAdvance(push->text()), push->width() - 2 * margin};
     }
     if (const auto *button = qobject_cast<const QAbstractButton *>(w)) {
         const int indicator =
             button->style()->pixelMetric(QStyle::PM_IndicatorWidth, nullptr, button) +
             button->style()->pixelMetric(QStyle::PM_CheckBoxLabelSpacing, nullptr, button);
-        return indicator + metrics.horizontalAdvance(button->text()) <= button->width();
+        return {metrics.horizontalAdvance(button->text()), button->width() - indicator};
     }
-    return true;
+    return {0, 0};
 }
 
 void setLinkLook(QLabel *link, const QColor &colour, bool underline)
@@ -167,11 +179,29 @@ void setLinkLook(QLabel *link, const QColor &colour, bool underline)
     link->setFont(font);
 }
 
+// The largest size, in half points from the window's, at which the caption fits, down to the
+// smallest. Most captions fit at once and keep the window's font. Text widths grow with the point
+// size, so the first measurement names the size to try and only its neighbours are measured to
+// settle the rounding.
 void fitFont(QWidget *w)
 {
-    QFont font = w->parentWidget()->font();
-    while (!fits(w, font) && font.pointSizeF() > SmallestPointSize)
-        font.setPointSizeF(font.pointSizeF() - 0.5);
+    const QFont inherited = w->parentWidget()->font();
+    const TextRoom first = textRoom(w, inherited);
+    if (first.fits())
+        return;
+    QFont font = inherited;
+    const auto fitsAt = [&](qreal size) {
+        font.setPointSizeF(size);
+        return textRoom(w, font).fits();
+    };
+    const qreal layout = inherited.pointSizeF();
+    const qreal guess = std::floor(2 * layout * first.room / std::max(first.needed, 1)) / 2;
+    qreal size = std::max(SmallestPointSize, std::min(guess, layout - 0.5));
+    while (size + 0.5 < layout && fitsAt(size + 0.5))
+        size += 0.5;
+    while (size > SmallestPointSize && !fitsAt(size))
+        size -= 0.5;
+    font.setPointSizeF(size);
     w->setFont(font);
 }
 
