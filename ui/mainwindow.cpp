@@ -89,6 +89,43 @@ void updateOptionTabStops(const std::array<QRadioButton *, 3> &options)
     }
 }
 
+// Relative luminance and contrast ratio as the web's accessibility guidelines define them.
+qreal luminance(const QColor &colour)
+{
+    const auto linear = [](qreal c) {
+        return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * linear(colour.redF()) + 0.7152 * linear(colour.greenF()) +
+           0.0722 * linear(colour.blueF());
+}
+
+qreal contrast(const QColor &a, const QColor &b)
+{
+    const qreal la = luminance(a);
+    const qreal lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+// The colours this window gives its texts were chosen for a light desktop. Where one would
+// vanish into the ground of a dark palette it is moved towards white (or, on a light ground,
+// towards black), keeping its hue, until it reads well.
+QColor readableOn(const QColor &wanted, const QColor &ground)
+{
+    constexpr qreal Readable = 3.0;
+    constexpr qreal Comfortable = 4.5;
+    if (contrast(wanted, ground) >= Readable)
+        return wanted;
+    const QColor towards = luminance(ground) < 0.18 ? QColor(Qt::white) : QColor(Qt::black);
+    QColor colour = wanted;
+    for (int step = 1; step <= 20 && contrast(colour, ground) < Comfortable; ++step) {
+        const qreal t = step / 20.0;
+        colour.setRgbF(wanted.redF() + t * (towards.redF() - wanted.redF()),
+                       wanted.greenF() + t * (towards.greenF() - wanted.greenF()),
+                       wanted.blueF() + t * (towards.blueF() - wanted.blueF()));
+    }
+    return colour;
+}
+
 // The groups, check boxes, option buttons, command buttons and labels stand on the colour of the
 // active window border. Qt has no such role; its Mid is the grey that border has on current
 // Windows (180, 180, 180) and follows the palette of the desktop. Text boxes, lists and the
@@ -102,7 +139,8 @@ void paintBackground(Ui::MainWindow &ui, QWidget *window)
     border.setColor(QPalette::Button, borderColour);
     // Disabled captions grey out as on the classic desktop, still readable on the darker ground.
     for (const auto role : {QPalette::WindowText, QPalette::ButtonText, QPalette::Text})
-        border.setColor(QPalette::Disabled, role, standard.color(QPalette::Shadow));
+        border.setColor(QPalette::Disabled, role,
+                        readableOn(standard.color(QPalette::Shadow), borderColour));
     window->setPalette(border);
 
     QPalette keep = border;
@@ -172,7 +210,7 @@ TextRoom textRoom(const QWidget *w, const QFont &font)
 void setLinkLook(QLabel *link, const QColor &colour, bool underline)
 {
     QPalette palette = link->palette();
-    palette.setColor(QPalette::WindowText, colour);
+    palette.setColor(QPalette::WindowText, readableOn(colour, palette.color(QPalette::Window)));
     link->setPalette(palette);
     QFont font = link->font();
     font.setUnderline(underline);
