@@ -9,5 +9,5 @@ $sudo apt-get install -y --no-install-recommends \
     build-essential cmake \
     qt6-base-dev qt6-base-dev-tools qt6-serialport-dev libgl-dev libudev-dev pkgconf \
     qt6-qpa-plugins fonts-noto-cjk \
-    xvfb xdotool imagemagick libxcb1-dev \
+    xvfb xdotool imagemagick libxcb1-dev qt6ct \
     desktop-file-utils appstream dpkg-dev file lintian

@@ -51,7 +51,8 @@ for program in norvo-config norvo-sim; do
 done
 doc="$unpacked/usr/share/doc/norvo-config"
 if [ -f "$doc/changelog.Debian.gz" ]; then
-    logged="$(dpkg-parsechangelog -l <(gzip -dc "$doc/changelog.Debian.gz") -S Version)"
+    gzip -dc "$doc/changelog.Debian.gz" >"$unpacked/changelog"
+    logged="$(dpkg-parsechangelog -l "$unpacked/changelog" -S Version)"
     [ "$logged" = "$(field Version)" ] || complain "changelog names $logged, the package is $(field Version)"
 fi
 if [ -f "$doc/copyright" ]; then
