@@ -471,6 +471,58 @@ private slots:
         QCOMPARE(box->text(), QString(limit, u'q'));
     }
 
+    // how: "insert" as a drop or an input method does, "paste" with Ctrl+V.
+    void pasteInsertsWhatFits_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("before");
+        QTest::addColumn<int>("selectFrom");
+        QTest::addColumn<int>("selectTo"); // the cursor when nothing is selected
+        QTest::addColumn<QString>("pasted");
+        QTest::addColumn<QString>("after");
+        for (const QString &how : {u"insert"_s, u"paste"_s}) {
+            const auto row = [&how](const char *name) -> QTestData & {
+                return QTest::addRow("%s, %s", name, qPrintable(how)) << how;
+            };
+            row("empty callsign") << u"Text1"_s << QString() << 0 << 0 << u"BG7XYZW"_s
+                                  << u"BG7XYZ"_s;
+            row("into the middle") << u"Text1"_s << u"BG"_s << 1 << 1 << u"XYZWV"_s << u"BXYZWG"_s;
+            row("over a selection")
+                << u"Text1"_s << u"NOCALL"_s << 2 << 6 << u"BG7XYZ"_s << u"NOBG7X"_s;
+            row("full box") << u"Text1"_s << u"NOCALL"_s << 6 << 6 << u"X"_s << u"NOCALL"_s;
+            row("longer than the limit by the program")
+                << u"Text7"_s << u"a long decoded comment"_s << 22 << 22 << u"xy"_s
+                << u"a long decoded comment"_s;
+            row("delay time") << u"Text10"_s << u"0"_s << 1 << 1 << u"01500"_s << u"0015"_s;
+            row("fits whole") << u"Text3"_s << u"144."_s << 4 << 4 << u"6400"_s << u"144.6400"_s;
+        }
+    }
+
+    void pasteInsertsWhatFits()
+    {
+        QFETCH(QString, how);
+        QFETCH(QString, name);
+        QFETCH(QString, before);
+        QFETCH(int, selectFrom);
+        QFETCH(int, selectTo);
+        QFETCH(QString, pasted);
+        QFETCH(QString, after);
+        MainWindow &window = fresh();
+        auto *box = window.findChild<QLineEdit *>(name);
+        box->setEnabled(true);
+        box->setText(before);
+        box->setSelection(selectFrom, selectTo - selectFrom);
+
+        if (how == u"paste") {
+            QGuiApplication::clipboard()->setText(pasted);
+            QTest::keyClick(box, Qt::Key_V, Qt::ControlModifier);
+        } else {
+            box->insert(pasted);
+        }
+        QCOMPARE(box->text(), after);
+    }
+
     void choiceOnly_data()
     {
         QTest::addColumn<Field>("field");
