@@ -434,6 +434,47 @@ private slots:
         QCOMPARE(combo3->currentText(), mode);
     }
 
+    // Typing into a drop-down combo is never a pick: no completion to an item, and leaving the
+    // box with an item's text raises no pick (which would run the transmit-mode rule).
+    void typedTextIsNoPick_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<int>("leaveBy");
+        for (const auto leave : {Qt::Key_Tab, Qt::Key_Return}) {
+            const char *how = leave == Qt::Key_Tab ? "Tab" : "Return";
+            QTest::addRow("offset prefix, %s", how) << u"Combo6"_s << u"-4"_s << int(leave);
+            QTest::addRow("offset item, %s", how) << u"Combo4"_s << u"-45"_s << int(leave);
+            QTest::addRow("ssid item, %s", how) << u"Combo5"_s << u"9"_s << int(leave);
+            QTest::addRow("ptt prefix, %s", how) << u"Combo2"_s << u"30"_s << int(leave);
+            QTest::addRow("trans mode prefix, %s", how) << u"Combo3"_s << u"Sm"_s << int(leave);
+            QTest::addRow("trans mode item, %s", how) << u"Combo3"_s << u"Smart"_s << int(leave);
+        }
+    }
+
+    void typedTextIsNoPick()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, typed);
+        QFETCH(int, leaveBy);
+        MainWindow &window = fresh();
+        window.show();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        auto *box = window.findChild<QComboBox *>(name);
+        auto *text10 = control<QLineEdit>(window, "Text10");
+        QSignalSpy picks(box, &QComboBox::activated);
+
+        box->lineEdit()->setFocus();
+        QTest::keyClicks(box->lineEdit(), typed);
+        QCOMPARE(box->currentText(), typed);
+        QTest::keyClick(box->lineEdit(), Qt::Key(leaveBy));
+        if (leaveBy == Qt::Key_Tab)
+            QVERIFY(!box->lineEdit()->hasFocus());
+        QCOMPARE(box->currentText(), typed);
+        QCOMPARE(picks.size(), 0);
+        QVERIFY(text10->isEnabled());
+    }
+
     void typingLimits_data()
     {
         QTest::addColumn<QString>("name");

@@ -81,12 +81,13 @@ void appendItems(QComboBox *box, const QStringList &items)
 
 // A drop-down combo holds whatever text was typed. Qt's own editable combo would complete a typed
 // text to an item ("-4" becoming "-45") and, when the typed text equals an item, turn leaving the
-// box into a pick from the list; neither is a pick by the user.
+// box (Return, Tab, a click elsewhere) into a pick from the list; neither is a pick by the user.
+// The box hears of the leaving only through its text box's editingFinished, so nothing of the box
+// may listen to that signal.
 void keepTypedText(QComboBox *box)
 {
     box->setCompleter(nullptr);
-    QObject::disconnect(box->lineEdit(), SIGNAL(editingFinished()), box,
-                        SLOT(_q_editingFinished()));
+    QObject::disconnect(box->lineEdit(), &QLineEdit::editingFinished, box, nullptr);
 }
 
 // The selected member of an option group is its one tab stop; with none selected, Qt's own rule
