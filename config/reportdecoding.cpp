@@ -120,13 +120,16 @@ void decodeTransMode(const ReportLine &line, FieldAccess &fields)
     const int index = c->unicode() - u'1';
     const QString mode = Fields::transModeItems().at(index);
     fields.setText(Field::TransMode, mode);
-    // The smart modes time their own beacons.
-    fields.setEnabled(Field::DelayTime, mode != u"Smart"_s && mode != u"Smart+Manual"_s);
+    fields.setEnabled(Field::DelayTime, Fields::delayTimeEditable(mode));
 }
 
+// Only the model lock of the version line holds a switch against its line: greyed and disabled
+// together. A switch disabled for another reason (the virtual-GPS rule disables SavePower) still
+// shows what the tracker reports, or the next write would send back a stale value.
 void decodeLockableSwitch(const ReportLine &line, FieldAccess &fields, Field field)
 {
-    if (fields.isEnabled(field))
+    const bool modelLocked = fields.checkState(field) == 2 && !fields.isEnabled(field);
+    if (!modelLocked)
         setSwitch(line, fields, field);
 }
 

@@ -14,35 +14,34 @@ const QString position = QStringLiteral("!3035.00N/11417.00ErPHG1010");
 class RecordingSink : public WriteSink
 {
 public:
-    void send(const QString &text) override { events << text; }
-    void pause(int ms) override
+    bool send(const QString &text) override
+    {
+        if (refuseSend && refuseSend(text))
+            return false;
+        events << text;
+        return true;
+    }
+    bool pause(int ms) override
     {
         events << QStringLiteral("pause %1").arg(ms);
         totalPause += ms;
         if (onPause)
             onPause(ms);
+        return !stopAfterPauses || --stopAfterPauses > 0;
     }
 
     QStringList events;
     int totalPause = 0;
     std::function<void(int)> onPause;
+    // A send the line does not take: nothing of it is recorded.
+    std::function<bool(const QString &)> refuseSend;
+    // The pause that ends the write, counted from 1; 0 for none.
+    int stopAfterPauses = 0;
 };
 
 QString pause(int ms)
 {
     return QStringLiteral("pause %1").arg(ms);
-}
-
-// The window's loop: each group's check first, then the group, then its pause.
-WriteCheck runWrite(FieldAccess &fields, RecordingSink &sink)
-{
-    for (const WriteGroup &group : writeGroups()) {
-        if (!checkPasses(group.checkBefore, fields))
-            return group.checkBefore;
-        group.run(fields, sink);
-        sink.pause(group.pauseMs);
-    }
-    return WriteCheck::None;
 }
 
 QStringList defaultWrite()
@@ -122,6 +121,7 @@ Edit selectOnly(int index)
 
 Q_DECLARE_METATYPE(Edit)
 Q_DECLARE_METATYPE(WriteCheck)
+Q_DECLARE_METATYPE(WriteOutcome::End)
 
 class TestWriteGroups : public QObject
 {
@@ -138,6 +138,8 @@ private slots:
     void virtualGpsUncheckedDuringItsPauses();
     void stopsAtAFailedCheck_data();
     void stopsAtAFailedCheck();
+    void endsWhereASendOrAPauseFails_data();
+    void endsWhereASendOrAPauseFails();
     void checks_data();
     void checks();
     void numbersIgnoreTheLocale();
@@ -152,7 +154,7 @@ void TestWriteGroups::factoryDefaults()
     FakeFields fields;
     fields.loadDefaults();
     RecordingSink sink;
-    QCOMPARE(runWrite(fields, sink), WriteCheck::None);
+    QCOMPARE(runWrite(fields, sink).end, WriteOutcome::End::Complete);
     QCOMPARE(sink.events, defaultWrite());
     QCOMPARE(sink.totalPause, 1470);
 }
@@ -197,6 +199,8 @@ void TestWriteGroups::group_data()
         << true << setText(F::Callsign, "BG7") << 1 << QStringList{"@01BG79"};
     QTest::newRow("ssid not a number sends nothing")
         << true << setText(F::Ssid, "x") << 1 << QStringList{};
+    QTest::newRow("ssid 16 sends nothing") << true << setText(F::Ssid, "16") << 1 << QStringList{};
+    QTest::newRow("ssid -1 sends nothing") << true << setText(F::Ssid, "-1") << 1 << QStringList{};
 
     QTest::newRow("digi path non")
         << true << setText(F::DigiPath, "Non") << 2 << QStringList{"@050"};
@@ -345,9 +349,75 @@ void TestWriteGroups::stopsAtAFailedCheck()
     fields.loadDefaults();
     edit(fields);
     RecordingSink sink;
-    QCOMPARE(runWrite(fields, sink), check);
+    const WriteOutcome outcome = runWrite(fields, sink);
+    QCOMPARE(outcome.end, WriteOutcome::End::CheckFailed);
+    QCOMPARE(outcome.check, check);
+    QCOMPARE(outcome.groupsSent(), groupsSent);
     QCOMPARE(sink.events, defaultWriteThrough(groupsSent));
     QCOMPARE(checkFailureMessage(check), message);
+}
+
+void TestWriteGroups::endsWhereASendOrAPauseFails_data()
+{
+    QTest::addColumn<bool>("virtualGps");
+    QTest::addColumn<int>("editAtPause"); // the pause after which the edit happens; 0 for none
+    QTest::addColumn<Edit>("edit");
+    QTest::addColumn<QString>("refusedPrefix");
+    QTest::addColumn<int>("stopAtPause");
+    QTest::addColumn<WriteOutcome::End>("end");
+    QTest::addColumn<int>("groupsSent");
+    QTest::addColumn<QString>("label");
+
+    const QString notLatin1 = QStringLiteral("BG7中");
+    using End = WriteOutcome::End;
+    QTest::newRow("comment spoiled in a pause")
+        << false << 3 << setText(Field::CommentText, notLatin1) << QString() << 0 << End::Unsendable
+        << 9 << "Comment Text";
+    QTest::newRow("symbol spoiled in a pause")
+        << false << 1 << setText(Field::SymbolCode, notLatin1) << QString() << 0 << End::Unsendable
+        << 3 << "Symbol";
+    QTest::newRow("position spoiled in a pause")
+        << true << 1 << setText(Field::VirtualGpsPosition, notLatin1) << QString() << 0
+        << End::Unsendable << 13 << "Virtual GPS";
+    QTest::newRow("status send refused")
+        << false << 0 << Edit() << "@09" << 0 << End::SendFailed << 8 << "Status Text";
+    QTest::newRow("callsign send refused")
+        << false << 0 << Edit() << "@01" << 0 << End::SendFailed << 0 << "Callsign";
+    QTest::newRow("stopped in the third pause")
+        << false << 0 << Edit() << QString() << 3 << End::Stopped << 3 << "Symbol";
+}
+
+void TestWriteGroups::endsWhereASendOrAPauseFails()
+{
+    QFETCH(bool, virtualGps);
+    QFETCH(int, editAtPause);
+    QFETCH(Edit, edit);
+    QFETCH(QString, refusedPrefix);
+    QFETCH(int, stopAtPause);
+    QFETCH(WriteOutcome::End, end);
+    QFETCH(int, groupsSent);
+    QFETCH(QString, label);
+
+    FakeFields fields;
+    fields.loadDefaults();
+    fields.setCheckState(Field::VirtualGps, virtualGps ? 1 : 0);
+    RecordingSink sink;
+    int pauses = 0;
+    sink.onPause = [&](int) {
+        if (++pauses == editAtPause)
+            edit(fields);
+    };
+    if (!refusedPrefix.isEmpty())
+        sink.refuseSend = [&](const QString &text) { return text.startsWith(refusedPrefix); };
+    sink.stopAfterPauses = stopAtPause;
+
+    const WriteOutcome outcome = runWrite(fields, sink);
+    QCOMPARE(outcome.end, end);
+    QCOMPARE(outcome.groupsSent(), groupsSent);
+    QCOMPARE(outcome.label(), label);
+    // Nothing of the group it ended in went out, except what a stop let through.
+    if (!virtualGps)
+        QCOMPARE(sink.events, groupsSent ? defaultWriteThrough(groupsSent) : QStringList());
 }
 
 void TestWriteGroups::checks_data()
@@ -374,10 +444,15 @@ void TestWriteGroups::checks_data()
                                 << "" << false;
     QTest::newRow("A hex") << a << "0x1F"
                            << "" << false;
-    QTest::newRow("A sign") << a << "+015"
+    QTest::newRow("A 0000") << a << "0000"
                             << "" << true;
+    QTest::newRow("A plus sign") << a << "+015"
+                                 << "" << false;
+    QTest::newRow("A minus sign") << a << "-001"
+                                  << "" << false;
     QTest::newRow("A decimal point") << a << "1.50"
-                                     << "" << true;
+                                     << "" << false;
+    QTest::newRow("A fullwidth digits") << a << QString::fromUtf8("００１５") << "" << false;
     QTest::newRow("A decimal comma") << a << "1,50"
                                      << "" << false;
 
@@ -503,6 +578,11 @@ void TestWriteGroups::preflight_data()
                                  "Write Error , %1 has characters that cannot be sent .")
             .arg(QString::fromUtf8(label));
     };
+    const auto ssidOutOfRange = [](const char *ssid) {
+        return QString::fromUtf8("写入出错，SSID %1 超出范围0-15\r\n"
+                                 "Write Error , SSID %1 is out of range 0-15 .")
+            .arg(QString::fromUtf8(ssid));
+    };
 
     QTest::newRow("defaults") << Edit([](FakeFields &) {}) << QString();
     QTest::newRow("latin-1 callsign is fine")
@@ -524,10 +604,15 @@ void TestWriteGroups::preflight_data()
     QTest::newRow("ssid not a number")
         << setText(F::Ssid, "nine")
         << QString::fromUtf8("写入出错，SSID必须是数字\r\nWrite Error , SSID Must be a number .");
-    QTest::newRow("ssid beyond one byte")
-        << setText(F::Ssid, "208")
-        << QString::fromUtf8("写入出错，SSID超出范围\r\nWrite Error , SSID is out of range .");
-    QTest::newRow("ssid 207 is one byte") << setText(F::Ssid, "207") << QString();
+    QTest::newRow("ssid 16") << setText(F::Ssid, "16") << ssidOutOfRange("16");
+    QTest::newRow("ssid -1") << setText(F::Ssid, "-1") << ssidOutOfRange("-1");
+    QTest::newRow("ssid 15.5 halves to 16") << setText(F::Ssid, "15.5") << ssidOutOfRange("15.5");
+    QTest::newRow("ssid 208") << setText(F::Ssid, "208") << ssidOutOfRange("208");
+    QTest::newRow("ssid too large to convert")
+        << setText(F::Ssid, "98765432109876543210") << ssidOutOfRange("98765…43210");
+    QTest::newRow("ssid 15") << setText(F::Ssid, "15") << QString();
+    QTest::newRow("ssid 0") << setText(F::Ssid, "0") << QString();
+    QTest::newRow("ssid -0.4 rounds to 0") << setText(F::Ssid, "-0.4") << QString();
     QTest::newRow("delay") << setText(F::DelayTime, "15")
                            << checkFailureMessage(WriteCheck::DelayTime);
     QTest::newRow("offset") << setText(F::LatitudeOffset, "-46")
