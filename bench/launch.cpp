@@ -5,7 +5,8 @@
 // are printed (goal: ratio <= 1.3).
 //
 // The program runs from a copy in a fresh directory, so it finds no settings file: it scans
-// COM1-COM16 through the built-in port map, as on a first start.
+// COM1-COM16 through the built-in port map, as on a first start. An argument names another build
+// of the program to measure instead of the one beside this benchmark (a before-and-after).
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -168,7 +169,7 @@ std::optional<double> launchToMap(xcb_connection_t *x, const std::string &progra
 
 } // namespace
 
-int main(int, char *argv[])
+int main(int argc, char *argv[])
 {
     namespace fs = std::filesystem;
     const fs::path here = fs::read_symlink("/proc/self/exe").parent_path();
@@ -181,7 +182,7 @@ int main(int, char *argv[])
     const std::string program = work / "norvo-config";
     const std::string bare = work / "norvo-bare-window";
     std::error_code error;
-    fs::copy_file(here / "norvo-config", program, error);
+    fs::copy_file(argc > 1 ? fs::path(argv[1]) : here / "norvo-config", program, error);
     if (!error)
         fs::copy_file(here / "norvo-bare-window", bare, error);
     if (error) {

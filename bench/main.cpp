@@ -4,6 +4,7 @@
 //   write wall / pauses   a complete write's wall time over the sum of its pauses (goal <= 1.02)
 //   CPU / wall            processor time over wall time during a read and a write (goal <= 0.01)
 //   start-up              window created, ports 1-16 scanned, window shown (goal <= 250 ms median)
+//   port list             the chooser's list opened, which scans ports 1-16 again (goal < 50 ms)
 //   receive path          report lines through the serial event and the decoding (goal >= 1 MB/s)
 //   peak memory           the process's maximum resident size
 #include "link/inifile.h"
@@ -33,6 +34,7 @@ namespace {
 
 constexpr int SimPort = 3;
 constexpr int StartupRuns = 7;
+constexpr int ListOpenings = 15;
 constexpr int WriteRuns = 3;
 constexpr int PausesMs = 1470;
 constexpr int PausesWithVirtualGpsMs = 2080;
@@ -132,6 +134,30 @@ void startup(const QTemporaryDir &dir)
     std::printf("start-up to window shown, ports 1-16 scanned: median %.1f ms of %d runs "
                 "(goal <= 250 ms)\n",
                 median(ms), StartupRuns);
+}
+
+// Every opening of the port chooser's list scans the ports again. The built-in map, as a user has
+// it with nothing plugged in: sixteen real device paths tried, the machine's own ports among them.
+void portList(const QTemporaryDir &dir)
+{
+    MainWindow window(dir.filePath(QStringLiteral("portlist.ini")));
+    window.show();
+    while (!window.windowHandle() || !window.windowHandle()->isExposed())
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 10);
+    auto *chooser = window.findChild<QComboBox *>(QStringLiteral("CmbCommPort"));
+    QList<double> ms;
+    for (int run = 0; run < ListOpenings; ++run) {
+        QElapsedTimer wall;
+        wall.start();
+        chooser->showPopup();
+        QCoreApplication::processEvents();
+        ms.append(double(wall.nsecsElapsed()) / 1e6);
+        chooser->hidePopup();
+        QCoreApplication::processEvents();
+    }
+    std::printf("port list opened, ports 1-16 scanned again: median %.1f ms of %d openings, "
+                "%d ports listed (goal < 50 ms)\n",
+                median(ms), ListOpenings, int(chooser->count()));
 }
 
 void writes(const QTemporaryDir &dir)
@@ -254,7 +280,7 @@ void receivePath()
 int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
-    // Names given on the command line pick parts: startup, write, read, receive.
+    // Names given on the command line pick parts: startup, portlist, write, read, receive.
     const QStringList wanted = QCoreApplication::arguments().mid(1);
     const auto runs = [&](const char *name) {
         return wanted.isEmpty() || wanted.contains(QLatin1String(name));
@@ -262,6 +288,8 @@ int main(int argc, char *argv[])
     QTemporaryDir dir;
     if (runs("startup"))
         startup(dir);
+    if (runs("portlist"))
+        portList(dir);
     if (runs("write"))
         writes(dir);
     if (runs("read"))

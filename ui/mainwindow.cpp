@@ -5,6 +5,7 @@
 #include "link/inifile.h"
 #include "session/messages.h"
 #include "session/session.h"
+#include "ui/portchooser.h"
 #include "ui/windowfields.h"
 #include "ui_mainwindow.h"
 
@@ -307,6 +308,7 @@ MainWindow::MainWindow(const QString &settingsPath, QWidget *parent)
     connect(ui->Command3, &QPushButton::clicked, this, &MainWindow::Command3_Click);
     connect(ui->Check6, &QCheckBox::stateChanged, this, &MainWindow::Check6_Change);
     connect(ui->Combo3, &QComboBox::activated, this, &MainWindow::Combo3_Click);
+    connect(ui->CmbCommPort, &PortChooser::aboutToShowPopup, this, &MainWindow::ScanPorts);
     for (QRadioButton *option : Option2)
         connect(option, &QRadioButton::toggled, this, [this] { updateOptionTabStops(Option2); });
     ui->Label20->setMouseTracking(true);
@@ -366,8 +368,15 @@ void MainWindow::LoadDefaults()
 
 void MainWindow::ScanPorts()
 {
-    // Adding to an empty list would select its first item; the chooser keeps the remembered port.
+    // The list shows the ports that open now, and the chooser keeps the text the user left in it
+    // (filling the list would otherwise select its first item). While a read, a write or an
+    // exit holds the serial control, its port is not to be borrowed: the list stays as it was.
+    if (m_session->busy() || m_session->exiting())
+        return;
+    QLineEdit *edit = ui->CmbCommPort->lineEdit();
     const QString shown = ui->CmbCommPort->currentText();
+    const int cursor = edit->cursorPosition();
+    ui->CmbCommPort->clear();
     for (const Session::Port &port : m_session->scanPorts()) {
         ui->CmbCommPort->addItem(port.name);
         ui->CmbCommPort->setItemData(ui->CmbCommPort->count() - 1,
@@ -378,6 +387,7 @@ void MainWindow::ScanPorts()
     }
     ui->CmbCommPort->setCurrentIndex(-1);
     ui->CmbCommPort->setEditText(shown);
+    edit->setCursorPosition(cursor);
 }
 
 bool MainWindow::eventFilter(QObject *watched, QEvent *event)
