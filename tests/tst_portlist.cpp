@@ -55,10 +55,14 @@ void tst_PortList::init()
     isolatePorts(m_settings);
 }
 
-// The simulator appears under COM3 and goes again between openings of the list; what the user
-// typed into the chooser stays, with the cursor where it was.
+// The simulator appears under COM3 and goes again between openings of the list, as a cable does
+// under the stable name the port map gives it (the link vanishes with the device, as udev's
+// /dev/serial/by-id links do). What the user typed into the chooser stays, with the cursor where
+// it was.
 void tst_PortList::followsTheSimulator()
 {
+    const QString cable = m_dir->filePath(QStringLiteral("usb-Norvo-if00-port0"));
+    mapPort(m_settings, 3, cable);
     MainWindow window(m_settings);
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
@@ -70,18 +74,21 @@ void tst_PortList::followsTheSimulator()
     QCOMPARE(openList(chooser).names, QStringList());
 
     for (int round = 0; round < 2; ++round) {
+        // Another port number, so that the simulator's own entry is not the one looked at.
         Simulator sim;
-        QVERIFY(sim.start(m_settings, 3));
+        QVERIFY(sim.start(m_settings, 20));
+        QVERIFY(QFile::link(sim.terminal(), cable));
         const Listed present = openList(chooser);
         QVERIFY(present.shown);
         QCOMPARE(present.names, QStringList{QStringLiteral("COM3")});
-        QCOMPARE(present.tips, QStringList{sim.terminal()});
+        QCOMPARE(present.tips, QStringList{cable});
         QCOMPARE(chooser->currentText(), QStringLiteral("COM12"));
         QCOMPARE(chooser->currentIndex(), -1);
         QCOMPARE(chooser->lineEdit()->cursorPosition(), 4);
         QCOMPARE(openHere(sim.terminal()), 0);
 
         sim.stop();
+        QVERIFY(QFile::remove(cable));
         QCOMPARE(openList(chooser).names, QStringList());
         QCOMPARE(chooser->currentText(), QStringLiteral("COM12"));
     }

@@ -173,7 +173,8 @@ private slots:
         const MainWindow &window = fresh();
         const auto *w = window.findChild<QWidget *>(name);
         QVERIFY2(w, qPrintable(name));
-        QCOMPARE(QString::fromLatin1(w->metaObject()->className()), className);
+        // A control may be a standard widget's own kind, as the port chooser is a combo box.
+        QVERIFY2(w->inherits(qPrintable(className)), w->metaObject()->className());
         QCOMPARE(w->parentWidget()->objectName(), parentName);
         if (name == u"Label20") {
             // The link label sizes itself to its text.
