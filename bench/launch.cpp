@@ -5,8 +5,9 @@
 // are printed (goal: ratio <= 1.3).
 //
 // The program runs from a copy in a fresh directory, so it finds no settings file: it scans
-// COM1-COM16 through the built-in port map, as on a first start. An argument names another build
-// of the program to measure instead of the one beside this benchmark (a before-and-after).
+// COM1-COM16 through the built-in port map, as on a first start. Arguments name other builds of
+// the program to measure instead of the one beside this benchmark; several are launched in turn
+// with the bare window, so that a before and an after meet the same load of the machine.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -179,12 +180,23 @@ int main(int argc, char *argv[])
         return 1;
     }
     const fs::path work = pattern;
-    const std::string program = work / "norvo-config";
+    // Each build in a folder of its own, where it finds no settings file.
+    std::vector<std::string> sources;
+    for (int i = 1; i < argc; ++i)
+        sources.emplace_back(argv[i]);
+    if (sources.empty())
+        sources.push_back(here / "norvo-config");
+    std::vector<std::string> programs;
     const std::string bare = work / "norvo-bare-window";
     std::error_code error;
-    fs::copy_file(argc > 1 ? fs::path(argv[1]) : here / "norvo-config", program, error);
-    if (!error)
-        fs::copy_file(here / "norvo-bare-window", bare, error);
+    fs::copy_file(here / "norvo-bare-window", bare, error);
+    for (size_t i = 0; i < sources.size() && !error; ++i) {
+        const fs::path folder = work / std::to_string(i);
+        fs::create_directory(folder, error);
+        programs.push_back(folder / "norvo-config");
+        if (!error)
+            fs::copy_file(sources[i], programs.back(), error);
+    }
     if (error) {
         std::printf("start-up on X: %s\n", error.message().c_str());
         fs::remove_all(work);
@@ -226,16 +238,19 @@ int main(int argc, char *argv[])
     env.push_back(nullptr);
 
     // A first launch of each fills the caches; it is not counted.
-    std::vector<double> programMs;
+    std::vector<std::vector<double>> programMs(programs.size());
     std::vector<double> bareMs;
     bool failed = false;
     for (int run = -1; run < Runs && !failed; ++run) {
         const auto b = launchToMap(x, bare, env.data());
-        const auto p = launchToMap(x, program, env.data());
-        failed = !b || !p;
-        if (run >= 0 && !failed) {
+        failed = !b;
+        if (run >= 0 && b)
             bareMs.push_back(*b);
-            programMs.push_back(*p);
+        for (size_t i = 0; i < programs.size() && !failed; ++i) {
+            const auto p = launchToMap(x, programs[i], env.data());
+            failed = !p;
+            if (run >= 0 && p)
+                programMs[i].push_back(*p);
         }
     }
     xcb_disconnect(x);
@@ -246,10 +261,13 @@ int main(int argc, char *argv[])
                     Title.data(), TimeoutMs / 1000);
         return 1;
     }
-    const double p = median(programMs);
     const double b = median(bareMs);
-    std::printf("start-up to window mapped on X, ports 1-16 scanned: norvo-config median %.1f ms, "
-                "bare Qt window median %.1f ms, ratio %.2f (goal <= 1.3); %d runs each, in turn\n",
-                p, b, p / b, Runs);
+    for (size_t i = 0; i < programs.size(); ++i) {
+        const double p = median(programMs[i]);
+        std::printf("start-up to window mapped on X, ports 1-16 scanned: %s median %.1f ms, "
+                    "bare Qt window median %.1f ms, ratio %.2f (goal <= 1.3); %d runs each, in "
+                    "turn\n",
+                    argc > 1 ? sources[i].c_str() : "norvo-config", p, b, p / b, Runs);
+    }
     return 0;
 }

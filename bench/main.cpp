@@ -145,6 +145,10 @@ void portList(const QTemporaryDir &dir)
     while (!window.windowHandle() || !window.windowHandle()->isExposed())
         QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 10);
     auto *chooser = window.findChild<QComboBox *>(QStringLiteral("CmbCommPort"));
+    // The offscreen platform says at every list it shows that it can neither raise it nor grab
+    // the keyboard for it.
+    const QtMessageHandler previous =
+        qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &) {});
     QList<double> ms;
     for (int run = 0; run < ListOpenings; ++run) {
         QElapsedTimer wall;
@@ -155,6 +159,7 @@ void portList(const QTemporaryDir &dir)
         chooser->hidePopup();
         QCoreApplication::processEvents();
     }
+    qInstallMessageHandler(previous);
     std::printf("port list opened, ports 1-16 scanned again: median %.1f ms of %d openings, "
                 "%d ports listed (goal < 50 ms)\n",
                 median(ms), ListOpenings, int(chooser->count()));
