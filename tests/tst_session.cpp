@@ -122,6 +122,7 @@ private slots:
     void ssidOutOfRangeSendsNothing();
     void exitAsksOnce();
     void lineDropEndsTheReadAtOnce();
+    void exitEndsOnceWhenTheLineDrops();
     void unwritableSettingsFileStillUsesTheChosenPort();
 
 private:
@@ -420,6 +421,27 @@ void tst_Session::lineDropEndsTheReadAtOnce()
     // Over at once: a new read is not refused as running.
     view.port = QStringLiteral("COM5");
     QCOMPARE(session.read(), Session::Error::Port);
+}
+
+// The tracker hangs up at the first "@EXIT": the program still ends, once, with one question and
+// one message about the line.
+void tst_Session::exitEndsOnceWhenTheLineDrops()
+{
+    Simulator sim;
+    QVERIFY(sim.start(m_settings, 3, {"--hangup-after", "1"}));
+    RecordingView view;
+    FakeFields fields;
+    Session session(m_settings, fields, view);
+    writeReadConfigSettings(session, QStringLiteral("COM3"));
+    QSignalSpy ended(&session, &Session::ended);
+
+    QVERIFY(session.exit(QStringLiteral("是否退出(EXIT) ?")));
+    QTest::qWait(100);
+
+    QCOMPARE(view.questions.size(), 1);
+    QCOMPARE(ended.count(), 1);
+    QCOMPARE(view.texts().filter(QStringLiteral("failed and was closed")).size(), 1);
+    QCOMPARE(openHere(sim.terminal()), 0);
 }
 
 // The settings file cannot store the choice (a user without write access): the read still goes
