@@ -9,6 +9,7 @@
 class QCloseEvent;
 class QRadioButton;
 class Session;
+class StatusDisplay;
 class WindowFields;
 
 namespace Ui {
@@ -66,6 +67,7 @@ private:
     std::array<QRadioButton *, 3> Option2{};
     std::unique_ptr<WindowFields> m_fields;
     std::unique_ptr<Session> m_session;
+    StatusDisplay *m_statusDisplay = nullptr; // Label19's, owned by it
     // The status display's text exactly as set; Label19 shows it with plain line feeds.
     QString m_statusText;
     // Where a click on the link label leads; a setting, so it is checked before it is opened.
