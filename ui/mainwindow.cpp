@@ -2,6 +2,7 @@
 
 #include "config/fields.h"
 #include "link/inifile.h"
+#include "ui/profileactions.h"
 #include "ui/windowfields.h"
 #include "ui_mainwindow.h"
 
@@ -250,6 +251,18 @@ MainWindow::MainWindow(const QString &settingsPath, QWidget *parent)
             fitFont(w);
     }
     ui->Check5->setFocus();
+
+    ProfileActions::Window face;
+    face.widget = this;
+    face.background = ui->Command9;
+    face.fields = m_fields.get();
+    face.runRules = [this] { virtualGpsRule(); };
+    face.showStatus = [this](const QString &text) { setStatus(text); };
+    face.enableButtons = [this] {
+        ui->Command1->setEnabled(true);
+        ui->Command2->setEnabled(true);
+    };
+    new ProfileActions(face, m_settingsPath);
 }
 
 MainWindow::~MainWindow() = default;
