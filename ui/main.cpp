@@ -1,6 +1,5 @@
 #include "link/inifile.h"
 #include "ui/mainwindow.h"
-#include "ui/profileactions.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -24,7 +23,7 @@ int main(int argc, char *argv[])
     MainWindow window(IniFile::locate("DURUzuv.ini"));
     QObject::connect(&window, &MainWindow::ended, &app, &QCoreApplication::quit);
     if (!parser.positionalArguments().isEmpty())
-        window.findChild<ProfileActions *>()->open(parser.positionalArguments().constFirst());
+        window.openProfile(parser.positionalArguments().constFirst());
     window.show();
     return app.exec();
 }
