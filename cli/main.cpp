@@ -29,11 +29,11 @@ namespace {
 enum Status
 {
     Success = 0,
-    Unexpected = 1,      // something this program did not foresee
-    Usage = 2,           // the command line is wrong
-    FileProblem = 3,     // a profile cannot be read, is not one, fails the checks, or cannot be written
-    PortProblem = 4,     // the port cannot be opened, or failed while in use
-    NoAnswer = 5,        // the tracker never answered, or sent no report
+    Unexpected = 1,  // something this program did not foresee
+    Usage = 2,       // the command line is wrong
+    FileProblem = 3, // a profile cannot be read, is not one, fails the checks, or cannot be written
+    PortProblem = 4, // the port cannot be opened, or failed while in use
+    NoAnswer = 5,    // the tracker never answered, or sent no report
     NotAcknowledged = 6, // a write went out whole but the tracker did not acknowledge it
     Differs = 7,         // --verify read back settings that differ from the file
     Interrupted = 130,   // Ctrl+C (or SIGTERM); the port is closed
@@ -101,6 +101,32 @@ public:
     // Empty error when the port could be set up.
     QString prepare(const QString &userSettings, const QString &port)
     {
+        const QString problem = choose(userSettings, port);
+        if (!problem.isEmpty() || m_port.isEmpty())
+            return problem;
+        // The exit opens the port with the line settings the file holds, as the window's does
+        // after a read stored them there.
+        IniFile copy(m_settings);
+        for (const auto &[key, value] : {std::pair{u"par5"_s, m_port},
+                                         {u"par4"_s, u"9600"_s},
+                                         {u"par1"_s, u"1"_s},
+                                         {u"par3"_s, u"n"_s},
+                                         {u"par2"_s, u"8"_s},
+                                         {u"par0"_s, u"0"_s},
+                                         {u"InBuff"_s, u"2048"_s},
+                                         {u"OutBuff"_s, u"2048"_s}}) {
+            if (!copy.write(Section, key, value))
+                return u"cannot write %1"_s.arg(m_settings);
+        }
+        return {};
+    }
+
+    QString settingsPath() const { return m_settings; }
+    QString port() const { return m_port; }
+
+private:
+    QString choose(const QString &userSettings, const QString &port)
+    {
         if (!m_dir.isValid())
             return u"cannot make a temporary folder: %1"_s.arg(m_dir.errorString());
         m_settings = m_dir.filePath(u"DURUzuv.ini"_s);
@@ -141,10 +167,6 @@ public:
         return {};
     }
 
-    QString settingsPath() const { return m_settings; }
-    QString port() const { return m_port; }
-
-private:
     QTemporaryDir m_dir;
     QString m_settings;
     QString m_port;
@@ -316,7 +338,8 @@ Status commandPorts(const PortChoice &choice)
         numbers.insert(n);
     for (int n : mappedPorts(IniFile(choice.settingsPath())))
         numbers.insert(n);
-    const QList<Session::Port> ports = session.scanPorts(QList<int>(numbers.begin(), numbers.end()));
+    const QList<Session::Port> ports =
+        session.scanPorts(QList<int>(numbers.begin(), numbers.end()));
     for (const Session::Port &port : ports)
         printData(u"%1\t%2\t%3\n"_s.arg(port.name, port.device, port.description).toUtf8());
     if (ports.isEmpty())
@@ -361,13 +384,11 @@ int main(int argc, char *argv[])
     const QCommandLineOption help = parser.addHelpOption();
     const QCommandLineOption version(u"version"_s, u"Show the program's version."_s);
     const QCommandLineOption port(u"port"_s, u"The port: COMn or a device path."_s, u"PORT"_s);
-    const QCommandLineOption out({u"o"_s, u"output"_s}, u"Write the profile to FILE."_s,
-                                 u"FILE"_s);
+    const QCommandLineOption out({u"o"_s, u"output"_s}, u"Write the profile to FILE."_s, u"FILE"_s);
     const QCommandLineOption verifyOption(
         u"verify"_s, u"After a write, read the tracker back and list what differs."_s);
     const QCommandLineOption settings(
-        u"settings"_s, u"The settings file with the port map and the last port used."_s,
-        u"FILE"_s);
+        u"settings"_s, u"The settings file with the port map and the last port used."_s, u"FILE"_s);
     parser.addOptions({version, port, out, verifyOption, settings});
     parser.addPositionalArgument(u"command"_s, u"ports, read, write, exit or defaults."_s);
     parser.addPositionalArgument(u"FILE"_s, u"The profile to write (write only)."_s, u"[FILE]"_s);
@@ -396,20 +417,21 @@ int main(int argc, char *argv[])
         int files;
         bool takesPort, takesOutput, takesVerify;
     } commands[] = {
-        {"ports", 0, false, false, false}, {"read", 0, true, true, false},
-        {"write", 1, true, false, true},   {"exit", 0, true, false, false},
+        {"ports", 0, false, false, false},   {"read", 0, true, true, false},
+        {"write", 1, true, false, true},     {"exit", 0, true, false, false},
         {"defaults", 0, false, true, false},
     };
-    const auto *spec = std::find_if(std::begin(commands), std::end(commands),
-                                    [&](const auto &c) { return command == QLatin1String(c.name); });
+    const auto *spec = std::find_if(std::begin(commands), std::end(commands), [&](const auto &c) {
+        return command == QLatin1String(c.name);
+    });
     if (spec == std::end(commands))
         return usage(u"unknown command \"%1\""_s.arg(command));
     if (args.size() - 1 != spec->files)
         return usage(spec->files ? u"%1 takes one profile FILE"_s.arg(command)
                                  : u"%1 takes no file; use -o FILE"_s.arg(command));
-    for (const auto &[option, allowed] : {std::pair{&port, spec->takesPort},
-                                          std::pair{&out, spec->takesOutput},
-                                          std::pair{&verifyOption, spec->takesVerify}}) {
+    for (const auto &[option, allowed] :
+         {std::pair{&port, spec->takesPort}, std::pair{&out, spec->takesOutput},
+          std::pair{&verifyOption, spec->takesVerify}}) {
         if (parser.isSet(*option) && !allowed)
             return usage(u"%1 takes no --%2"_s.arg(command, option->names().constLast()));
     }
@@ -417,8 +439,8 @@ int main(int argc, char *argv[])
     if (command == u"defaults")
         return commandDefaults(parser.value(out));
 
-    const QString userSettings = parser.isSet(settings) ? parser.value(settings)
-                                                        : IniFile::locate(u"DURUzuv.ini"_s);
+    const QString userSettings =
+        parser.isSet(settings) ? parser.value(settings) : IniFile::locate(u"DURUzuv.ini"_s);
     PortChoice choice;
     if (const QString problem = choice.prepare(userSettings, parser.value(port));
         !problem.isEmpty())

@@ -22,6 +22,8 @@ QString writeOutcome(bool acknowledged);
 // A write that ended part-way: a field that can no longer be sent, or a send the port refused.
 QString writeUnsendable(const QString &label, int groupsSent);
 QString writeSendFailed(const QString &label, const QString &portName, int groupsSent);
+// A write stopped on request (Ctrl+C of the command line) after some of its groups.
+QString writeInterrupted(int groupsSent, int groups);
 QString defaultsLoaded();
 
 // The reason a port cannot be used, in both languages.

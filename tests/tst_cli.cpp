@@ -105,26 +105,26 @@ void TestCli::profileRoundTrip()
     const QStringList model{u"--version"_s, u"ASIMT 1.0"_s};
     Simulator source;
     QVERIFY(source.start(settings, 3,
-                         model + QStringList{u"--set"_s, u"@01DL1ABC:"_s, u"--set"_s,
-                                             u"@141!}"_s, u"--set"_s, u"@09 Désirée à  "_s,
-                                             u"--set"_s, u"@10\"quoted\" é"_s, u"--set"_s,
+                         model + QStringList{u"--set"_s, u"@01DL1ABC:"_s, u"--set"_s, u"@141!}"_s,
+                                             u"--set"_s, u"@09 Désirée à  "_s, u"--set"_s,
+                                             u"@10\"quoted\" é"_s, u"--set"_s,
                                              u"@151!1234.56N/12345.67E>ABCDEFG"_s, u"--set"_s,
                                              u"@074"_s, u"--set"_s, u"@033"_s}));
     const QString file = dir.filePath(u"tracker.norvo"_s);
-    const Run read = run({u"read"_s, u"--port"_s, u"COM3"_s, u"--settings"_s, settings, u"-o"_s,
-                          file});
+    const Run read =
+        run({u"read"_s, u"--port"_s, u"COM3"_s, u"--settings"_s, settings, u"-o"_s, file});
     QVERIFY2(read.status == 0, qPrintable(read.err));
     QVERIFY2(read.err.contains(u"Connection 1/20…"_s), qPrintable(read.err));
     QVERIFY2(read.err.contains(u"tracker version: ASIMT 1.0"_s), qPrintable(read.err));
     QVERIFY(read.out.isEmpty());
 
     const QByteArray profile = readFile(file);
-    for (const QByteArray line :
+    for (const QByteArray &line :
          {QByteArray("Callsign=DL1ABC"), QByteArray("Ssid=10"), QByteArray("LongitudeOffset=-16"),
           QByteArray("LatitudeOffset=45"), QByteArray("MapCorrection=1"),
           QByteArray("DigiEnable=locked"), QByteArray("VirtualGps=1"),
           QByteArray("StatusText=\" D\xc3\xa9sir\xc3\xa9\x65 \xc3\xa0  \""),
-          QByteArray("CommentText=\"quoted\" \xc3\xa9"), QByteArray("TransMode=Smart"),
+          QByteArray("CommentText=\"\\\"quoted\\\" \xc3\xa9\""), QByteArray("TransMode=Smart"),
           QByteArray("OutputMode=UI Out")})
         QVERIFY2(profile.split('\n').contains(line), profile.constData());
     QVERIFY(!profile.contains("COM3"));
@@ -176,16 +176,16 @@ void TestCli::badProfileSendsNothing_data()
         << QByteArray("Ssid=9") << QByteArray("Ssid=300") << u"SSID is out of range"_s;
     QTest::newRow("ssid not a number")
         << QByteArray("Ssid=9") << QByteArray("Ssid=x") << u"SSID Must be a number"_s;
-    QTest::newRow("offset beyond 45") << QByteArray("LatitudeOffset=0")
-                                      << QByteArray("LatitudeOffset=46") << u"Longitude"_s;
+    QTest::newRow("offset beyond 45")
+        << QByteArray("LatitudeOffset=0") << QByteArray("LatitudeOffset=46") << u"Longitude"_s;
     QTest::newRow("frequency too short")
         << QByteArray("Frequency=144.6400") << QByteArray("Frequency=144.640") << u"Tx/Rx"_s;
     QTest::newRow("no latin-1 form") << QByteArray("StatusText=NORVO")
                                      << QByteArray("StatusText=\xe2\x82\xac") << u"Status Text"_s;
-    QTest::newRow("a missing key") << QByteArray("BeepEnable=1\n") << QByteArray()
-                                   << u"BeepEnable: missing"_s;
+    QTest::newRow("a missing key")
+        << QByteArray("BeepEnable=1\n") << QByteArray() << u"BeepEnable: missing"_s;
     QTest::newRow("not a profile")
-        << QByteArray("MicE=1") << QByteArray("MicE=on") << u"bad.norvo:13: MicE: "_s;
+        << QByteArray("MicE=1") << QByteArray("MicE=on") << u"bad.norvo:12: MicE: "_s;
 }
 
 void TestCli::badProfileSendsNothing()
@@ -221,10 +221,10 @@ void TestCli::failureStatuses_data()
     const QStringList none;
     QTest::newRow("no command") << QStringList{} << none << 2 << u"a command is missing"_s;
     QTest::newRow("unknown command") << QStringList{u"backup"_s} << none << 2 << u"backup"_s;
-    QTest::newRow("unknown option") << QStringList{u"read"_s, u"--baud"_s, u"9600"_s} << none
-                                    << 2 << u"baud"_s;
-    QTest::newRow("write without a file") << QStringList{u"write"_s} << none << 2
-                                          << u"one profile FILE"_s;
+    QTest::newRow("unknown option")
+        << QStringList{u"read"_s, u"--baud"_s, u"9600"_s} << none << 2 << u"baud"_s;
+    QTest::newRow("write without a file")
+        << QStringList{u"write"_s} << none << 2 << u"one profile FILE"_s;
     QTest::newRow("option of another command")
         << QStringList{u"defaults"_s, u"--verify"_s} << none << 2 << u"--verify"_s;
     QTest::newRow("port neither name nor path")
@@ -242,9 +242,8 @@ void TestCli::failureStatuses_data()
     QTest::newRow("not acknowledged")
         << QStringList{u"write"_s, u"@defaults"_s, u"--port"_s, u"COM3"_s}
         << QStringList{u"--ack"_s, u"never"_s} << 6 << u"Write failure"_s;
-    QTest::newRow("no report")
-        << QStringList{u"read"_s, u"--port"_s, u"COM3"_s} << QStringList{u"--hangup-after"_s, u"2"_s}
-        << 4 << u"COM3"_s;
+    QTest::newRow("no report") << QStringList{u"read"_s, u"--port"_s, u"COM3"_s}
+                               << QStringList{u"--hangup-after"_s, u"2"_s} << 4 << u"COM3"_s;
 }
 
 void TestCli::failureStatuses()
