@@ -11,6 +11,7 @@ DESTDIR="$stage" cmake --install "$build" --prefix /usr >/dev/null
 
 expected=(
     usr/bin/norvo-config
+    usr/bin/norvo-cli
     usr/bin/norvo-sim
     usr/share/applications/norvo-config.desktop
     usr/share/mime/packages/norvo-config.xml
@@ -29,7 +30,7 @@ if [ "$actual" != "$wanted" ]; then
     status=1
 fi
 
-for program in usr/bin/norvo-config usr/bin/norvo-sim; do
+for program in usr/bin/norvo-config usr/bin/norvo-cli usr/bin/norvo-sim; do
     [ -x "$stage/$program" ] || { echo "$program is not executable"; status=1; }
 done
 
