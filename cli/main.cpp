@@ -101,37 +101,13 @@ public:
     // Empty error when the port could be set up.
     QString prepare(const QString &userSettings, const QString &port)
     {
-        const QString problem = choose(userSettings, port);
-        if (!problem.isEmpty() || m_port.isEmpty())
-            return problem;
-        // The exit opens the port with the line settings the file holds, as the window's does
-        // after a read stored them there.
-        IniFile copy(m_settings);
-        for (const auto &[key, value] : {std::pair{u"par5"_s, m_port},
-                                         {u"par4"_s, u"9600"_s},
-                                         {u"par1"_s, u"1"_s},
-                                         {u"par3"_s, u"n"_s},
-                                         {u"par2"_s, u"8"_s},
-                                         {u"par0"_s, u"0"_s},
-                                         {u"InBuff"_s, u"2048"_s},
-                                         {u"OutBuff"_s, u"2048"_s}}) {
-            if (!copy.write(Section, key, value))
-                return u"cannot write %1"_s.arg(m_settings);
-        }
-        return {};
-    }
-
-    QString settingsPath() const { return m_settings; }
-    QString port() const { return m_port; }
-
-private:
-    QString choose(const QString &userSettings, const QString &port)
-    {
         if (!m_dir.isValid())
             return u"cannot make a temporary folder: %1"_s.arg(m_dir.errorString());
         m_settings = m_dir.filePath(u"DURUzuv.ini"_s);
         if (QFile::exists(userSettings) && !QFile::copy(userSettings, m_settings))
             return u"cannot read the settings file %1"_s.arg(userSettings);
+        // The copy is written to even when the original may not be.
+        QFile::setPermissions(m_settings, QFile::ReadOwner | QFile::WriteOwner);
         IniFile copy(m_settings);
         if (port.isEmpty()) {
             m_port = IniFile(userSettings).read(Section, u"par5"_s);
@@ -167,6 +143,10 @@ private:
         return {};
     }
 
+    QString settingsPath() const { return m_settings; }
+    QString port() const { return m_port; }
+
+private:
     QTemporaryDir m_dir;
     QString m_settings;
     QString m_port;
@@ -324,6 +304,10 @@ Status commandExit(const PortChoice &choice)
     FieldValues fields;
     TerminalView view(choice.port());
     Session session(choice.settingsPath(), fields, view);
+    // The exit opens the port with the line settings of the file, which a read of the window
+    // stores there first.
+    session.WriteCommSet(PortNames::applyRule(choice.port()), u"9600"_s, u"1"_s, u"n"_s, u"8"_s,
+                         u"0"_s, u"2048"_s, u"2048"_s);
     session.exit(u"是否退出(EXIT) ?"_s);
     return statusFor(session.error());
 }

@@ -173,7 +173,7 @@ void TestCli::badProfileSendsNothing_data()
     QTest::newRow("delay time too short")
         << QByteArray("DelayTime=0015") << QByteArray("DelayTime=15") << u"Delay Time"_s;
     QTest::newRow("ssid out of range")
-        << QByteArray("Ssid=9") << QByteArray("Ssid=300") << u"SSID is out of range"_s;
+        << QByteArray("Ssid=9") << QByteArray("Ssid=16") << u"SSID 16 is out of range 0-15"_s;
     QTest::newRow("ssid not a number")
         << QByteArray("Ssid=9") << QByteArray("Ssid=x") << u"SSID Must be a number"_s;
     QTest::newRow("offset beyond 45")
