@@ -200,8 +200,7 @@ Status commandRead(const PortChoice &choice, const QString &outputPath, Interrup
     return output(profile, outputPath);
 }
 
-// The tracker's form of a text the write sent: it keeps six characters of a callsign, filled
-// with blanks, and numbers as numbers.
+// A callsign comes back filled with blanks to six characters.
 QString rightTrimmed(QString text)
 {
     while (!text.isEmpty() && text.back() == u' ')
@@ -209,6 +208,8 @@ QString rightTrimmed(QString text)
     return text;
 }
 
+// Whether the tracker holds what the file says, in the form the tracker reports it: a callsign
+// filled with blanks, numbers as numbers ("09" went out as 9).
 bool sameSetting(const QString &key, const QString &file, const QString &tracker)
 {
     if (key == u"Callsign")
