@@ -54,7 +54,7 @@ grep -qx 'Exec=norvo-config %f' "$desktop" || complain "the desktop entry does n
 grep -qx 'MimeType=application/x-norvo-profile;' "$desktop" ||
     complain "the desktop entry does not open application/x-norvo-profile"
 mime="$unpacked/usr/share/mime"
-update-mime-database "$mime" >/dev/null
+update-mime-database "$mime" >/dev/null 2>&1
 grep -qx '50:application/x-norvo-profile:\*\.norvo' "$mime/globs2" ||
     complain "the package does not map *.norvo to application/x-norvo-profile"
 

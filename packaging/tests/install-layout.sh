@@ -61,7 +61,7 @@ fi
 # The MIME type the desktop entry opens is the one the package teaches the desktop.
 mime="$stage/usr/share/mime"
 if [ -f "$mime/packages/norvo-config.xml" ] && command -v update-mime-database >/dev/null; then
-    update-mime-database "$mime" >/dev/null
+    update-mime-database "$mime" >/dev/null 2>&1
     grep -qx '50:application/x-norvo-profile:\*\.norvo' "$mime/globs2" ||
         { echo "the MIME database does not map *.norvo to application/x-norvo-profile"; status=1; }
 fi
