@@ -241,7 +241,8 @@ void TestProfileWindow::openFillsFieldsAsLoadDefaultDoes()
 
     const QString file = path(u"club.norvo"_s);
     QVERIFY(writeFile(file, changedProfile));
-    QVERIFY(actions().open(file));
+    // As `norvo-config FILE` opens it.
+    QVERIFY(window.openProfile(file));
     QVERIFY(write->isEnabled());
     QCOMPARE(text("Text1"), u"DL1ABC"_s);
     QCOMPARE(text("Combo5"), u"10"_s);
