@@ -160,7 +160,7 @@ bool SerialControl::applySettings()
 bool SerialControl::open()
 {
     if (isOpen()) {
-        setError(Error::Other, tr("%1 is already open").arg(portLabel()));
+        setError(Error::Other, tr("%1 is already open").arg(portLabel()), tr("it is already open"));
         return false;
     }
     if (m_port->isOpen())
@@ -200,7 +200,7 @@ bool SerialControl::open()
             setError(Error::Busy, tr("%1 is in use by another program").arg(portLabel()));
             break;
         default:
-            setError(Error::Other, tr("%1 cannot be opened: %2").arg(portLabel(), reason));
+            setError(Error::Other, tr("%1 cannot be opened: %2").arg(portLabel(), reason), reason);
             break;
         }
         m_port->close();
@@ -335,7 +335,8 @@ void SerialControl::onPortError(int error)
     if (!m_port->isOpen() || m_gone)
         return;
     m_gone = true;
-    setError(Error::Gone, tr("%1 failed while open: %2").arg(m_openLabel, m_port->errorString()));
+    setError(Error::Gone, tr("%1 failed while open: %2").arg(m_openLabel, m_port->errorString()),
+             m_port->errorString());
     // Closed outside QSerialPort's own call chain, which is still running.
     QMetaObject::invokeMethod(this, &SerialControl::finishFailure, Qt::QueuedConnection);
 }
@@ -349,8 +350,9 @@ void SerialControl::finishFailure()
     emit failed();
 }
 
-void SerialControl::setError(Error error, const QString &reason)
+void SerialControl::setError(Error error, const QString &reason, const QString &cause)
 {
     m_error = error;
     m_errorString = reason;
+    m_errorCause = cause.isEmpty() ? reason : cause;
 }

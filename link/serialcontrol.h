@@ -58,6 +58,8 @@ public:
 
     Error error() const { return m_error; }
     QString errorString() const { return m_errorString; }
+    // What went wrong without naming the port, for a message that names it already.
+    QString errorCause() const { return m_errorCause; }
 
 signals:
     // Code 2: data received. Raised from the event loop of the thread that owns the control,
@@ -68,7 +70,7 @@ signals:
     void failed();
 
 private:
-    void setError(Error error, const QString &reason);
+    void setError(Error error, const QString &reason, const QString &cause = {});
     QString portLabel() const;
     bool validSettings(QString *problem) const;
     bool applySettings();
@@ -94,4 +96,5 @@ private:
     std::function<QString(int)> m_resolver;
     Error m_error = Error::None;
     QString m_errorString;
+    QString m_errorCause;
 };

@@ -164,7 +164,7 @@ bool Session::START()
     if (!MSComm1.open()) {
         setStatus(
             Messages::portProblem(portName, MSComm1.devicePath(),
-                                  Messages::reasonFor(MSComm1.error(), MSComm1.errorString())));
+                                  Messages::reasonFor(MSComm1.error(), MSComm1.errorCause())));
         return false;
     }
 
@@ -266,9 +266,7 @@ Session::Error Session::read()
     m_view.setWriteEnabled(false);
 
     WriteCommSet(chosenPort(), u"9600"_s, u"1"_s, u"n"_s, u"8"_s, u"0"_s, u"2048"_s, u"2048"_s);
-    const QString unsaved = m_unsavedCommSet.isEmpty()
-                                ? QString()
-                                : Messages::CrLf + Messages::choiceNotSaved(m_settingsPath);
+    const QString unsaved = m_unsavedCommSet.isEmpty() ? QString() : m_settingsPath;
     if (!START()) {
         backToIdle();
         return finish(Error::Port);
@@ -293,9 +291,9 @@ Session::Error Session::read()
             return finish(Error::Stopped);
         MSComm1.send(u"@SETUP"_s);
         if (ConnectTry > SetupTries - 1)
-            setStatus(Messages::connectionFails(SetupTries) + unsaved);
+            setStatus(Messages::connectionFails(SetupTries, unsaved));
         if (m_receive.connected()) {
-            setStatus(u"Connection is successful(连接成功)"_s + Messages::CrLf);
+            setStatus(Messages::connected());
             MSComm1.send(u"@DISP"_s);
             m_receive.clearLine();
             m_receive.clearConnected();
@@ -305,7 +303,7 @@ Session::Error Session::read()
                 return stopHere();
             // Only a report that came is a successful read; an answer to "@SETUP" alone is not.
             const bool reportCame = m_receive.reportLines() > linesBefore;
-            setStatus(Messages::readOutcome(reportCame) + unsaved);
+            setStatus(Messages::readOutcome(reportCame, unsaved));
             result = reportCame ? Error::None : Error::NoReport;
             break;
         }
@@ -336,7 +334,7 @@ bool Session::openChosenPortForWrite()
     if (!MSComm1.open()) {
         setStatus(
             Messages::portProblem(portName, MSComm1.devicePath(),
-                                  Messages::reasonFor(MSComm1.error(), MSComm1.errorString())));
+                                  Messages::reasonFor(MSComm1.error(), MSComm1.errorCause())));
         return false;
     }
     return true;
@@ -391,7 +389,8 @@ Session::Error Session::write()
 
     switch (outcome.end) {
     case WriteOutcome::End::CheckFailed:
-        return fail(Error::Check, checkFailureMessage(outcome.check));
+        return fail(Error::Check, Messages::writeCheckFailed(checkFailureMessage(outcome.check),
+                                                             outcome.groupsSent()));
     case WriteOutcome::End::Unsendable:
         return fail(Error::Unsendable,
                     Messages::writeUnsendable(outcome.label(), outcome.groupsSent()));
@@ -459,7 +458,7 @@ void Session::onPortFailed()
     m_portFailed = true;
     const QString portName = u"COM"_s + QString::number(MSComm1.commPort());
     setStatus(Messages::portFailed(portName, MSComm1.devicePath(),
-                                   Messages::reasonFor(MSComm1.error(), MSComm1.errorString())));
+                                   Messages::reasonFor(MSComm1.error(), MSComm1.errorCause())));
     // A running sequence sees the failure as soon as its wait returns and ends itself; the
     // buttons come back only then.
 }

@@ -10,6 +10,7 @@ class QCloseEvent;
 class ProfileActions;
 class QRadioButton;
 class Session;
+class StatusDisplay;
 class WindowFields;
 
 namespace Ui {
@@ -73,6 +74,7 @@ private:
     std::unique_ptr<Session> m_session;
     // Settings files: Ctrl+S, Ctrl+O, the background's context menu, dropped files.
     ProfileActions *m_profiles = nullptr;
+    StatusDisplay *m_statusDisplay = nullptr; // Label19's, owned by it
     // The status display's text exactly as set; Label19 shows it with plain line feeds.
     QString m_statusText;
     // Where a click on the link label leads; a setting, so it is checked before it is opened.
