@@ -28,8 +28,6 @@ void TerminalView::showStatus(const QString &text)
 
 void TerminalView::showProgress(const QString &, int attempt, int tries)
 {
-    if (attempt == 1)
-        tell(u"restart the tracker now; it is called every half second, %1 times"_s.arg(tries));
     std::fprintf(stderr, "Connection %d/%d…\n", attempt, tries);
     std::fflush(stderr);
     m_lastShown.clear();

@@ -279,7 +279,8 @@ void TestCli::noAnswer()
     const Run read = run({u"read"_s, u"--port"_s, u"COM3"_s, u"--settings"_s, settings});
     QCOMPARE(read.status, 5);
     QVERIFY2(read.err.contains(u"Connection 20/20…"_s), qPrintable(read.err));
-    QVERIFY2(read.err.contains(u"Connection fails(连接失败)"_s), qPrintable(read.err));
+    QVERIFY2(read.err.contains(u"Connection fails"_s), qPrintable(read.err));
+    QCOMPARE(read.err.count(u"restart the tracker now"_s), 1);
     QVERIFY(read.out.isEmpty());
     sim.settle();
     QCOMPARE(sim.received(), QByteArray("@SETUP").repeated(20));
