@@ -406,17 +406,17 @@ int main(int argc, char *argv[])
         {"write", 1, true, false, true},     {"exit", 0, true, false, false},
         {"defaults", 0, false, true, false},
     };
-    const auto *spec = std::find_if(std::begin(commands), std::end(commands), [&](const auto &c) {
+    const auto *chosen = std::find_if(std::begin(commands), std::end(commands), [&](const auto &c) {
         return command == QLatin1String(c.name);
     });
-    if (spec == std::end(commands))
+    if (chosen == std::end(commands))
         return usage(u"unknown command \"%1\""_s.arg(command));
-    if (args.size() - 1 != spec->files)
-        return usage(spec->files ? u"%1 takes one profile FILE"_s.arg(command)
-                                 : u"%1 takes no file; use -o FILE"_s.arg(command));
+    if (args.size() - 1 != chosen->files)
+        return usage(chosen->files ? u"%1 takes one profile FILE"_s.arg(command)
+                                   : u"%1 takes no file; use -o FILE"_s.arg(command));
     for (const auto &[option, allowed] :
-         {std::pair{&port, spec->takesPort}, std::pair{&out, spec->takesOutput},
-          std::pair{&verifyOption, spec->takesVerify}}) {
+         {std::pair{&port, chosen->takesPort}, std::pair{&out, chosen->takesOutput},
+          std::pair{&verifyOption, chosen->takesVerify}}) {
         if (parser.isSet(*option) && !allowed)
             return usage(u"%1 takes no --%2"_s.arg(command, option->names().constLast()));
     }
