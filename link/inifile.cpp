@@ -158,6 +158,22 @@ QString IniFile::read(const QString &section, const QString &key) const
     return unquoted(value).left(MaxValueLength);
 }
 
+QStringList IniFile::keys(const QString &section) const
+{
+    QFile file(m_path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    const Document doc = parse(file.readAll());
+    const Location at = find(doc, section, {});
+    QStringList keys;
+    for (qsizetype i = at.section + 1; at.section >= 0 && i < at.sectionEnd; ++i) {
+        const QByteArray &text = doc.lines[size_t(i)].text;
+        if (const qsizetype eq = equalsSign(text); eq > 0)
+            keys.append(QString::fromUtf8(text.left(eq)).trimmed());
+    }
+    return keys;
+}
+
 bool IniFile::write(const QString &section, const QString &key, const QString &value)
 {
     // A line break in a name or value would add lines of its own to the file.

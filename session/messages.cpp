@@ -111,6 +111,14 @@ QString writeSendFailed(const QString &label, const QString &portName, int group
            sentSoFar(groupsSent, false);
 }
 
+QString writeInterrupted(int groupsSent, int groups)
+{
+    return u"写入已停止，已发送%1组设置中的%2组"_s.arg(groups).arg(groupsSent) +
+           sentSoFar(groupsSent, true) + CrLf +
+           u"Write stopped after %1 of %2 setting groups"_s.arg(groupsSent).arg(groups) +
+           sentSoFar(groupsSent, false);
+}
+
 QString writeCheckFailed(const QString &checkMessage, int groupsSent)
 {
     const qsizetype end = checkMessage.indexOf(CrLf);

@@ -27,6 +27,8 @@ QString writeOutcome(bool acknowledged);
 // A write that ended part-way: a field that can no longer be sent, or a send the port refused.
 QString writeUnsendable(const QString &label, int groupsSent);
 QString writeSendFailed(const QString &label, const QString &portName, int groupsSent);
+// A write stopped on request (Ctrl+C of the command line) after some of its groups.
+QString writeInterrupted(int groupsSent, int groups);
 // A field spoiled during a pause of the write failed its check where it guards its group.
 QString writeCheckFailed(const QString &checkMessage, int groupsSent);
 QString defaultsLoaded();

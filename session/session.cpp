@@ -182,8 +182,16 @@ void Session::WaitMs(int ms)
 
 QList<Session::Port> Session::scanPorts()
 {
+    QList<int> numbers;
+    for (int n = 1; n <= ScannedPorts; ++n)
+        numbers.append(n);
+    return scanPorts(numbers);
+}
+
+QList<Session::Port> Session::scanPorts(const QList<int> &numbers)
+{
     QList<Port> ports;
-    for (int n = 1; n <= ScannedPorts; ++n) {
+    for (int n : numbers) {
         MSComm1.setCommPort(n);
         if (!MSComm1.open())
             continue;
@@ -277,7 +285,8 @@ Session::Error Session::read()
     for (ConnectTry = 1; ConnectTry <= SetupTries; ++ConnectTry) {
         if (stopped())
             return stopHere();
-        setStatus(Messages::progress(ConnectTry, SetupTries));
+        m_status = Messages::progress(ConnectTry, SetupTries);
+        m_view.showProgress(m_status, ConnectTry, SetupTries);
         if (!MSComm1.isOpen())
             return finish(Error::Stopped);
         MSComm1.send(u"@SETUP"_s);
@@ -359,13 +368,19 @@ Session::Error Session::write()
     const QString portName = u"COM"_s + QString::number(MSComm1.commPort());
     setStatus(Messages::writing());
 
+    m_stopRequested = false;
     PortSink sink(MSComm1, [this](int ms) {
         WaitMs(ms);
-        return !stopped();
+        return !stopped() && !m_stopRequested;
     });
     const WriteOutcome outcome = runWrite(m_fields, sink);
     if (m_ending)
         return finish(Error::Stopped);
+    // A stop in the pause inside the virtual-GPS group ends that group as a failed send.
+    if (std::exchange(m_stopRequested, false) &&
+        (outcome.end == WriteOutcome::End::Stopped || outcome.end == WriteOutcome::End::SendFailed))
+        return fail(Error::Stopped,
+                    Messages::writeInterrupted(outcome.groupsSent(), int(writeGroups().size())));
     if (m_portFailed) {
         // The port's own message says what happened to the line.
         backToIdle();
@@ -395,6 +410,14 @@ Session::Error Session::write()
     return finish(acknowledged ? Error::None : Error::NotAcknowledged);
 }
 
+void Session::stop()
+{
+    if (m_transfer == Transfer::Reading && MSComm1.isOpen())
+        read();
+    else if (m_transfer == Transfer::Writing)
+        m_stopRequested = true;
+}
+
 bool Session::exit(const QString &question)
 {
     // One question at a time: a second Exit or close request while the first is being asked
@@ -415,8 +438,11 @@ bool Session::exit(const QString &question)
     }
 
     m_ending = true;
-    // Without a port the user still gets out; the tracker then stays in its set-up mode.
+    // Without a port the user still gets out; the tracker then stays in its set-up mode, and
+    // error() says why.
+    finish(Error::Port);
     if (ready && (MSComm1.isOpen() || MSComm1.open())) {
+        finish(Error::None);
         WaitMs(200);
         MSComm1.send(u"@EXIT"_s);
         WaitMs(200);

@@ -6,6 +6,7 @@
 #include "session/messages.h"
 #include "session/session.h"
 #include "ui/portchooser.h"
+#include "ui/profileactions.h"
 #include "ui/statusdisplay.h"
 #include "ui/windowfields.h"
 #include "ui_mainwindow.h"
@@ -343,6 +344,23 @@ MainWindow::MainWindow(const QString &settingsPath, QWidget *parent)
             fitFont(w);
     }
     ui->Check5->setFocus();
+
+    ProfileActions::Window face;
+    face.widget = this;
+    face.background = ui->Command9;
+    face.fields = m_fields.get();
+    face.runRules = [this] { virtualGpsRule(); };
+    face.showStatus = [this](const QString &text) { showStatus(text); };
+    face.enableButtons = [this] {
+        ui->Command1->setEnabled(true);
+        ui->Command2->setEnabled(true);
+    };
+    m_profiles = new ProfileActions(face, settingsPath);
+}
+
+bool MainWindow::openProfile(const QString &path)
+{
+    return m_profiles->open(path);
 }
 
 MainWindow::~MainWindow() = default;
