@@ -20,6 +20,8 @@ const QString ReadCaption = u"Read Config"_s;
 const QString StopCaption = u"Stop"_s;
 constexpr int ScannedPorts = 16;
 constexpr int SetupTries = 20;
+// The serial control reports a failure one turn of the event loop after it saw it.
+constexpr int PortFailureLatencyMs = 100;
 
 // Holds a value for the length of a scope and gives the old one back on every way out, so a
 // sequence that runs nested inside another one's wait hands the outer one its state back.
@@ -376,6 +378,10 @@ Session::Error Session::write()
     const WriteOutcome outcome = runWrite(m_fields, sink);
     if (m_ending)
         return finish(Error::Stopped);
+    // A send the line refused because the line itself failed: the port's report of it is already
+    // on its way through the event loop, and says more than the refused send would.
+    if (outcome.end == WriteOutcome::End::SendFailed && !MSComm1.isOpen() && !m_portFailed)
+        waitMs(PortFailureLatencyMs, [this] { return m_portFailed; });
     // A stop in the pause inside the virtual-GPS group ends that group as a failed send.
     if (std::exchange(m_stopRequested, false) &&
         (outcome.end == WriteOutcome::End::Stopped || outcome.end == WriteOutcome::End::SendFailed))
