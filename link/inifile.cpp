@@ -177,6 +177,15 @@ bool IniDocument::setValue(const QString &section, const QString &key, const QSt
     return true;
 }
 
+bool IniDocument::remove(const QString &section, const QString &key)
+{
+    const Location at = find(section, key);
+    if (at.key < 0)
+        return false;
+    m_lines.erase(m_lines.begin() + at.key);
+    return true;
+}
+
 QByteArray IniDocument::toBytes() const
 {
     QByteArray content;
@@ -298,13 +307,25 @@ bool IniFile::write(const QString &section, const QString &key, const QString &v
     IniDocument changed = *m_document;
     if (!changed.setValue(section, key, value)) {
         setProblem(Problem::CannotWrite,
-                   QCoreApplication::translate("IniFile", "%1: \"%2\" cannot be stored on one line")
-                       .arg(QDir::toNativeSeparators(m_path), value));
+                   QCoreApplication::translate("IniFile", "%1: a line break cannot be stored")
+                       .arg(QDir::toNativeSeparators(m_path)));
         return false;
     }
-    const QByteArray content = changed.toBytes();
+    return save(std::move(changed));
+}
 
-    // Written aside and renamed over the old file only when every byte reached the disk.
+bool IniFile::remove(const QString &section, const QString &key)
+{
+    if (!load())
+        return false;
+    IniDocument changed = *m_document;
+    return !changed.remove(section, key) || save(std::move(changed));
+}
+
+// Written aside and renamed over the old file only when every byte reached the disk.
+bool IniFile::save(IniDocument changed)
+{
+    const QByteArray content = changed.toBytes();
     QSaveFile out(m_path);
     const bool written = out.open(QIODevice::WriteOnly) && out.write(content) == content.size() &&
                          out.flush() && out.error() == QFileDevice::NoError;

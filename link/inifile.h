@@ -22,6 +22,9 @@ public:
     // on its own line.
     bool setValue(const QString &section, const QString &key, const QString &value);
 
+    // Removes the key's line; every other line stays. False when there is no such key.
+    bool remove(const QString &section, const QString &key);
+
     QByteArray toBytes() const;
 
     struct Line
@@ -70,6 +73,8 @@ public:
     // Every other line stays byte for byte. The new file is written aside and renamed over the
     // old one, so a full disk or a crash leaves the old file whole. False when it is not written.
     bool write(const QString &section, const QString &key, const QString &value);
+    // Removes the key's line, written as write() writes. True when the key is gone.
+    bool remove(const QString &section, const QString &key);
 
     // What went wrong with the last read or write, and a sentence naming the file.
     Problem problem() const { return m_problem; }
@@ -91,6 +96,7 @@ private:
     };
     Stamp stamp() const;
     bool load() const;
+    bool save(IniDocument changed);
     void setProblem(Problem problem, const QString &text) const;
 
     QString m_path;
