@@ -251,16 +251,15 @@ private slots:
         QTemporaryDir dir;
         PtyPair pty;
         SerialControl holder;
-        if (device == "unreadable" || device == "plain") {
+        if (device == "plain") {
             QFile file(dir.filePath(device));
             QVERIFY(file.open(QIODevice::WriteOnly));
-            file.close();
-            if (device == "unreadable") {
-                file.setPermissions({});
-                if (file.open(QIODevice::ReadWrite))
-                    QSKIP("this user opens any file (root)");
-            }
             device = file.fileName();
+        } else if (device == "unreadable") {
+            device = pty.path();
+            QCOMPARE(::fchmod(pty.terminalFd(), 0), 0);
+            if (::geteuid() == 0)
+                QSKIP("root opens any device");
         } else if (device == "pty") {
             device = pty.path();
             if (handshaking == 0) {
@@ -290,6 +289,7 @@ private slots:
 
         // A failed open leaves the control usable.
         ::ioctl(pty.terminalFd(), TIOCNXCL);
+        ::fchmod(pty.terminalFd(), 0600);
         pointAt(port, pty.path());
         port.setCommPort(1);
         port.setHandshaking(0);
@@ -348,18 +348,22 @@ private slots:
         const bool opened = port.open();
         QFile::setPermissions(unwritable.path(),
                               QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-        const bool lockLeft = QFile::exists(lockPath);
+        // Whose lock is there now: the one written above, or this program's own after an open.
+        QFile after(lockPath);
+        const QByteArray lockHolder =
+            after.open(QIODevice::ReadOnly) ? after.readLine().trimmed() : QByteArray();
+        port.close();
         QFile::remove(lockPath);
         owner.kill();
         owner.waitForFinished();
 
         if (!running && removable) {
             QVERIFY2(opened, qPrintable(port.errorString()));
-            QVERIFY(!lockLeft);
+            QVERIFY(lockHolder != QByteArray::number(pid));
             return;
         }
         QVERIFY(!opened);
-        QVERIFY(lockLeft);
+        QCOMPARE(lockHolder, QByteArray::number(pid));
         QCOMPARE(port.error(), SerialControl::Error::Locked);
         QCOMPARE(port.lockFile(), lockPath);
         QCOMPARE(port.lockOwner(), running ? pid : 0);
