@@ -7,12 +7,16 @@
 //   receive path          report lines through the serial event and the decoding (goal >= 1 MB/s)
 //   peak memory           the process's maximum resident size
 #include "link/inifile.h"
+#include "link/serialcontrol.h"
+#include "session/receivepath.h"
+#include "sim/ptyends.h"
 #include "ui/mainwindow.h"
+#include "ui/windowfields.h"
+#include "ui_mainwindow.h"
 
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
-#include <fcntl.h>
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
@@ -21,9 +25,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QWindow>
-#include <stdlib.h>
 #include <sys/resource.h>
-#include <termios.h>
 #include <thread>
 #include <unistd.h>
 
@@ -188,29 +190,25 @@ void read(const QTemporaryDir &dir)
                                                                               : " READ FAILED");
 }
 
-void receivePath(const QTemporaryDir &dir)
+void receivePath()
 {
-    const int master = posix_openpt(O_RDWR | O_NOCTTY);
-    if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0) {
-        std::printf("receive path: no pseudo-terminal\n");
+    PtyEnds pty;
+    if (!pty.open()) {
+        std::printf("receive path: no pseudo-terminal (%s)\n", qPrintable(pty.errorString()));
         return;
     }
-    // Held open so the line stays up; raw, so the bytes pass unchanged.
-    const int terminal = ::open(ptsname(master), O_RDWR | O_NOCTTY);
-    termios raw{};
-    tcgetattr(terminal, &raw);
-    cfmakeraw(&raw);
-    tcsetattr(terminal, TCSANOW, &raw);
-
-    const QString settings = isolatedSettings(dir, QStringLiteral("receive.ini"));
-    IniFile(settings).write(QStringLiteral("PortMap"), QStringLiteral("COM%1").arg(SimPort),
-                            QString::fromLocal8Bit(ptsname(master)));
-    MainWindow window(settings);
-    window.MSComm1.setCommPort(SimPort);
-    if (!window.MSComm1.open()) {
+    // The serial control, the receive path and the real window's controls, as in a read.
+    SerialControl port;
+    port.setDeviceResolver([&](int) { return pty.path(); });
+    if (!port.open()) {
         std::printf("receive path: port did not open\n");
         return;
     }
+    QWidget form;
+    Ui::MainWindow ui;
+    ui.setupUi(&form);
+    WindowFields fields(ui);
+    ReceivePath path;
 
     // A whole report, as the tracker sends it after "@DISP".
     const QByteArray report = "00 NORVO 1.0\r\n01 BG7XYZ9\r\n02 4\r\n03 1\r\n04 1\r\n05 2\r\n"
@@ -223,15 +221,18 @@ void receivePath(const QTemporaryDir &dir)
 
     qsizetype taken = 0;
     int events = 0;
-    QObject::connect(&window.MSComm1, &SerialControl::commEvent, &window, [&](int) {
-        taken += window.ReceivedBytes.size();
+    QObject::connect(&port, &SerialControl::commEvent, &form, [&](int) {
+        const QByteArray bytes = port.takeInput();
+        path.OnSerialEvent(bytes, fields);
+        taken += bytes.size();
         ++events;
     });
     QElapsedTimer wall;
     wall.start();
     std::thread writer([&] {
         for (qsizetype at = 0; at < stream.size();) {
-            const ssize_t n = ::write(master, stream.constData() + at, size_t(stream.size() - at));
+            const ssize_t n =
+                ::write(pty.master(), stream.constData() + at, size_t(stream.size() - at));
             if (n <= 0)
                 break;
             at += n;
@@ -241,9 +242,7 @@ void receivePath(const QTemporaryDir &dir)
         QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 50);
     const double seconds = double(wall.nsecsElapsed()) / 1e9;
     writer.join();
-    window.MSComm1.close();
-    ::close(terminal);
-    ::close(master);
+    port.close();
     std::printf("receive path with decoding: %.2f MB/s over %lld bytes of report lines in %d "
                 "data events (goal >= 1 MB/s)\n",
                 double(stream.size()) / seconds / 1e6, static_cast<long long>(stream.size()),
@@ -268,7 +267,7 @@ int main(int argc, char *argv[])
     if (runs("read"))
         read(dir);
     if (runs("receive"))
-        receivePath(dir);
+        receivePath();
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     std::printf("peak memory (maximum resident size): %.1f MB\n", double(usage.ru_maxrss) / 1024);

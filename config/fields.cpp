@@ -102,3 +102,8 @@ int offsetFromChar(QChar c)
 }
 
 } // namespace Fields
+
+bool Fields::delayTimeEditable(const QString &transMode)
+{
+    return transMode != u"Smart"_s && transMode != u"Smart+Manual"_s;
+}

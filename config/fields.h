@@ -18,6 +18,10 @@ QStringList offsetItems();        // "-45" .. "45"
 QStringList transModeItems();     // "Manual" .. "Smart+Manual"; numbered from 1
 QStringList outputModeCaptions(); // "KISS Out", "Waypoint Out", "UI Out"; numbered from 1
 
+// The smart beacon modes time their own beacons, so the delay time is for editing only in the
+// others.
+bool delayTimeEditable(const QString &transMode);
+
 // The longest text a user may type into a field's box; 0 for no limit.
 int maxTypedLength(Field field);
 

@@ -120,8 +120,7 @@ void decodeTransMode(const ReportLine &line, FieldAccess &fields)
     const int index = c->unicode() - u'1';
     const QString mode = Fields::transModeItems().at(index);
     fields.setText(Field::TransMode, mode);
-    // The smart modes time their own beacons.
-    fields.setEnabled(Field::DelayTime, mode != u"Smart"_s && mode != u"Smart+Manual"_s);
+    fields.setEnabled(Field::DelayTime, Fields::delayTimeEditable(mode));
 }
 
 void decodeLockableSwitch(const ReportLine &line, FieldAccess &fields, Field field)

@@ -59,100 +59,96 @@ QString digit(int n)
 
 // A list field sends the number of the item its text matches exactly; a text that matches no
 // item sends nothing.
-void sendMatchingItem(const FieldAccess &fields, WriteSink &sink, Field field,
+bool sendMatchingItem(const FieldAccess &fields, WriteSink &sink, Field field,
                       const QString &command, const QStringList &items, int firstNumber)
 {
-    const QString text = fields.text(field);
-    for (qsizetype i = 0; i < items.size(); ++i) {
-        if (text == items.at(i))
-            sink.send(command + digit(firstNumber + int(i)));
-    }
+    const qsizetype i = items.indexOf(fields.text(field));
+    return i < 0 || sink.send(command + digit(firstNumber + int(i)));
 }
 
 // A greyed switch (a model without it) sends nothing.
-void sendSwitch(const FieldAccess &fields, WriteSink &sink, Field field, const QString &command)
+bool sendSwitch(const FieldAccess &fields, WriteSink &sink, Field field, const QString &command)
 {
     const int state = fields.checkState(field);
-    if (state == 0 || state == 1)
-        sink.send(command + digit(state));
+    return (state != 0 && state != 1) || sink.send(command + digit(state));
 }
 
-void sendFreeText(const FieldAccess &fields, WriteSink &sink, Field field, const QString &command)
+bool sendFreeText(const FieldAccess &fields, WriteSink &sink, Field field, const QString &command)
 {
-    sink.send(command + fields.text(field) + freeTextEnd);
+    return sink.send(command + fields.text(field) + freeTextEnd);
 }
 
-void sendCallsign(FieldAccess &fields, WriteSink &sink)
+bool sendCallsign(FieldAccess &fields, WriteSink &sink)
 {
-    if (const auto ssid = ssidCharacter(fields))
-        sink.send(u"@01"_s + fields.text(Field::Callsign) + *ssid);
+    const auto ssid = ssidCharacter(fields);
+    return !ssid || sink.send(u"@01"_s + fields.text(Field::Callsign) + *ssid);
 }
 
-void sendDigiPath(FieldAccess &fields, WriteSink &sink)
+bool sendDigiPath(FieldAccess &fields, WriteSink &sink)
 {
-    sendMatchingItem(fields, sink, Field::DigiPath, u"@05"_s, Fields::digiPathItems(), 0);
+    return sendMatchingItem(fields, sink, Field::DigiPath, u"@05"_s, Fields::digiPathItems(), 0);
 }
 
-void sendPttDelay(FieldAccess &fields, WriteSink &sink)
+bool sendPttDelay(FieldAccess &fields, WriteSink &sink)
 {
-    sendMatchingItem(fields, sink, Field::PttDelay, u"@02"_s, Fields::pttDelayItems(), 1);
+    return sendMatchingItem(fields, sink, Field::PttDelay, u"@02"_s, Fields::pttDelayItems(), 1);
 }
 
-void sendSymbol(FieldAccess &fields, WriteSink &sink)
+bool sendSymbol(FieldAccess &fields, WriteSink &sink)
 {
     const QString table = fields.text(Field::SymbolTable);
-    for (const QString &item : Fields::symbolTableItems()) {
-        if (table == item)
-            sink.send(u"@06"_s + fields.text(Field::SymbolCode) + item);
-    }
+    if (!Fields::symbolTableItems().contains(table))
+        return true;
+    return sink.send(u"@06"_s + fields.text(Field::SymbolCode) + table);
 }
 
-void sendMicE(FieldAccess &fields, WriteSink &sink)
+bool sendMicE(FieldAccess &fields, WriteSink &sink)
 {
-    sendSwitch(fields, sink, Field::MicE, u"@04"_s);
+    return sendSwitch(fields, sink, Field::MicE, u"@04"_s);
 }
 
-void sendOutputMode(FieldAccess &fields, WriteSink &sink)
+bool sendOutputMode(FieldAccess &fields, WriteSink &sink)
 {
     for (int index = 0; index < 3; ++index) {
-        if (fields.isOptionSelected(index))
-            sink.send(u"@03"_s + digit(index + 1));
+        if (fields.isOptionSelected(index) && !sink.send(u"@03"_s + digit(index + 1)))
+            return false;
     }
+    return true;
 }
 
-void sendTransMode(FieldAccess &fields, WriteSink &sink)
+bool sendTransMode(FieldAccess &fields, WriteSink &sink)
 {
-    sendMatchingItem(fields, sink, Field::TransMode, u"@07"_s, Fields::transModeItems(), 1);
+    return sendMatchingItem(fields, sink, Field::TransMode, u"@07"_s, Fields::transModeItems(), 1);
 }
 
-void sendDelayTime(FieldAccess &fields, WriteSink &sink)
+bool sendDelayTime(FieldAccess &fields, WriteSink &sink)
 {
-    sink.send(u"@08"_s + fields.text(Field::DelayTime));
+    return sink.send(u"@08"_s + fields.text(Field::DelayTime));
 }
 
-void sendStatusText(FieldAccess &fields, WriteSink &sink)
+bool sendStatusText(FieldAccess &fields, WriteSink &sink)
 {
-    sendFreeText(fields, sink, Field::StatusText, u"@09"_s);
+    return sendFreeText(fields, sink, Field::StatusText, u"@09"_s);
 }
 
-void sendCommentText(FieldAccess &fields, WriteSink &sink)
+bool sendCommentText(FieldAccess &fields, WriteSink &sink)
 {
-    sendFreeText(fields, sink, Field::CommentText, u"@10"_s);
+    return sendFreeText(fields, sink, Field::CommentText, u"@10"_s);
 }
 
-void sendDigiEnable(FieldAccess &fields, WriteSink &sink)
+bool sendDigiEnable(FieldAccess &fields, WriteSink &sink)
 {
-    sendSwitch(fields, sink, Field::DigiEnable, u"@12"_s);
+    return sendSwitch(fields, sink, Field::DigiEnable, u"@12"_s);
 }
 
-void sendSavePower(FieldAccess &fields, WriteSink &sink)
+bool sendSavePower(FieldAccess &fields, WriteSink &sink)
 {
-    sendSwitch(fields, sink, Field::SavePower, u"@13"_s);
+    return sendSwitch(fields, sink, Field::SavePower, u"@13"_s);
 }
 
 // The boxes show -16 while the command is built from -47, the value whose code the tracker
 // accepts in place of the "@" that -16 would give; they read as before once the group ends.
-void sendMapCorrection(FieldAccess &fields, WriteSink &sink)
+bool sendMapCorrection(FieldAccess &fields, WriteSink &sink)
 {
     const std::array boxes{Field::LongitudeOffset, Field::LatitudeOffset};
     for (Field box : boxes) {
@@ -163,60 +159,95 @@ void sendMapCorrection(FieldAccess &fields, WriteSink &sink)
     const int state = fields.checkState(Field::MapCorrection);
     const auto longitude = wholeNumber(fields.text(Field::LongitudeOffset));
     const auto latitude = wholeNumber(fields.text(Field::LatitudeOffset));
+    bool sent = true;
     if ((state == 0 || state == 1) && longitude && latitude) {
         if (fitsOneByte(Fields::offsetBias, *longitude) &&
             fitsOneByte(Fields::offsetBias, *latitude))
-            sink.send(u"@14"_s + digit(state) + Fields::offsetChar(*longitude) +
-                      Fields::offsetChar(*latitude));
+            sent = sink.send(u"@14"_s + digit(state) + Fields::offsetChar(*longitude) +
+                             Fields::offsetChar(*latitude));
     }
 
     for (Field box : boxes) {
         if (readNumber(fields.text(box)) == -47.0)
             fields.setText(box, u"-16"_s);
     }
+    return sent;
 }
 
 // The position follows "@151" in a send of its own, once the tracker has had time to switch.
-void sendVirtualGps(FieldAccess &fields, WriteSink &sink)
+bool sendVirtualGps(FieldAccess &fields, WriteSink &sink)
 {
     if (fields.checkState(Field::VirtualGps) == 1) {
-        sink.send(u"@151"_s);
-        sink.pause(10);
-        sink.send(fields.text(Field::VirtualGpsPosition) + freeTextEnd);
-        sink.pause(600);
+        if (!sink.send(u"@151"_s) || !sink.pause(10))
+            return false;
+        // The position may have been edited during the pause.
+        if (!hasLatin1Form(fields.text(Field::VirtualGpsPosition)) ||
+            !sink.send(fields.text(Field::VirtualGpsPosition) + freeTextEnd) || !sink.pause(600))
+            return false;
     }
     // Read again: the box may have been unchecked during the pauses.
-    if (fields.checkState(Field::VirtualGps) == 0)
-        sink.send(u"@150"_s);
+    return fields.checkState(Field::VirtualGps) != 0 || sink.send(u"@150"_s);
 }
 
-void sendFrequency(FieldAccess &fields, WriteSink &sink)
+bool sendFrequency(FieldAccess &fields, WriteSink &sink)
 {
-    sink.send(u"@16"_s + fields.text(Field::Frequency));
+    return sink.send(u"@16"_s + fields.text(Field::Frequency));
 }
 
-void sendBeepEnable(FieldAccess &fields, WriteSink &sink)
+bool sendBeepEnable(FieldAccess &fields, WriteSink &sink)
 {
-    sendSwitch(fields, sink, Field::BeepEnable, u"@17"_s);
+    return sendSwitch(fields, sink, Field::BeepEnable, u"@17"_s);
 }
 
+bool nothingFree(const FieldAccess &)
+{
+    return true;
+}
+
+bool callsignSendable(const FieldAccess &fields)
+{
+    return hasLatin1Form(fields.text(Field::Callsign));
+}
+
+bool symbolSendable(const FieldAccess &fields)
+{
+    return hasLatin1Form(fields.text(Field::SymbolCode));
+}
+
+bool statusSendable(const FieldAccess &fields)
+{
+    return hasLatin1Form(fields.text(Field::StatusText));
+}
+
+bool commentSendable(const FieldAccess &fields)
+{
+    return hasLatin1Form(fields.text(Field::CommentText));
+}
+
+bool positionSendable(const FieldAccess &fields)
+{
+    return fields.checkState(Field::VirtualGps) != 1 ||
+           hasLatin1Form(fields.text(Field::VirtualGpsPosition));
+}
+
+// Delay time and frequency need no text check: their checks admit only ASCII.
 constexpr std::array<WriteGroup, 16> groups{{
-    {WriteCheck::None, 100, sendCallsign},
-    {WriteCheck::None, 100, sendDigiPath},
-    {WriteCheck::None, 20, sendPttDelay},
-    {WriteCheck::None, 200, sendSymbol},
-    {WriteCheck::None, 20, sendMicE},
-    {WriteCheck::None, 200, sendOutputMode},
-    {WriteCheck::None, 50, sendTransMode},
-    {WriteCheck::DelayTime, 20, sendDelayTime},
-    {WriteCheck::None, 300, sendStatusText},
-    {WriteCheck::None, 300, sendCommentText},
-    {WriteCheck::None, 20, sendDigiEnable},
-    {WriteCheck::None, 20, sendSavePower},
-    {WriteCheck::Offsets, 30, sendMapCorrection},
-    {WriteCheck::None, 20, sendVirtualGps},
-    {WriteCheck::Frequency, 50, sendFrequency},
-    {WriteCheck::None, 20, sendBeepEnable},
+    {WriteCheck::None, 100, u"Callsign", sendCallsign, callsignSendable},
+    {WriteCheck::None, 100, u"Digi Path", sendDigiPath, nothingFree},
+    {WriteCheck::None, 20, u"PTT Delay", sendPttDelay, nothingFree},
+    {WriteCheck::None, 200, u"Symbol", sendSymbol, symbolSendable},
+    {WriteCheck::None, 20, u"MIC-E", sendMicE, nothingFree},
+    {WriteCheck::None, 200, u"Output", sendOutputMode, nothingFree},
+    {WriteCheck::None, 50, u"trans Mode", sendTransMode, nothingFree},
+    {WriteCheck::DelayTime, 20, u"Delay Time", sendDelayTime, nothingFree},
+    {WriteCheck::None, 300, u"Status Text", sendStatusText, statusSendable},
+    {WriteCheck::None, 300, u"Comment Text", sendCommentText, commentSendable},
+    {WriteCheck::None, 20, u"Digi Enable", sendDigiEnable, nothingFree},
+    {WriteCheck::None, 20, u"Save Power", sendSavePower, nothingFree},
+    {WriteCheck::Offsets, 30, u"Map Correction", sendMapCorrection, nothingFree},
+    {WriteCheck::None, 20, u"Virtual GPS", sendVirtualGps, positionSendable},
+    {WriteCheck::Frequency, 50, u"Tx/Rx", sendFrequency, nothingFree},
+    {WriteCheck::None, 20, u"Beep", sendBeepEnable, nothingFree},
 }};
 
 bool isNumberOfLength(const QString &text, qsizetype length)
@@ -246,6 +277,30 @@ QString unsendableText(const QString &label)
 std::span<const WriteGroup> writeGroups()
 {
     return groups;
+}
+
+QString WriteOutcome::label() const
+{
+    return group >= 0 && group < int(groups.size()) ? QString::fromUtf16(groups[group].label)
+                                                    : QString();
+}
+
+WriteOutcome runWrite(FieldAccess &fields, WriteSink &sink)
+{
+    for (int index = 0; index < int(groups.size()); ++index) {
+        const WriteGroup &group = groups[index];
+        // Fields stay editable during the pauses, so each check runs again where it guards.
+        if (group.checkBefore != WriteCheck::None && !checkPasses(group.checkBefore, fields))
+            return {WriteOutcome::End::CheckFailed, index, group.checkBefore};
+        if (!group.sendable(fields))
+            return {WriteOutcome::End::Unsendable, index};
+        // The sink knows whether a pause inside the group ended it; to the write it is the same.
+        if (!group.run(fields, sink))
+            return {WriteOutcome::End::SendFailed, index};
+        if (!sink.pause(group.pauseMs))
+            return {WriteOutcome::End::Stopped, index + 1};
+    }
+    return {};
 }
 
 bool checkPasses(WriteCheck check, const FieldAccess &fields)

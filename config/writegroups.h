@@ -12,8 +12,10 @@ class WriteSink
 {
 public:
     virtual ~WriteSink() = default;
-    virtual void send(const QString &text) = 0;
-    virtual void pause(int ms) = 0;
+    // False when the text did not go out whole.
+    virtual bool send(const QString &text) = 0;
+    // False when the write must end here: the line dropped, or the program is ending.
+    virtual bool pause(int ms) = 0;
 };
 
 // Checks of a field's form. Each runs again just before the group it guards, so a field edited
@@ -30,13 +32,41 @@ struct WriteGroup
 {
     WriteCheck checkBefore;
     int pauseMs; // taken after the group, whether it sent anything or not
+    // The field the messages name for this group, as the window captions it.
+    const char16_t *label;
     // Reads the group's fields now and sends zero or more commands (the virtual-GPS group
-    // pauses between its sends through the sink).
-    void (*run)(FieldAccess &fields, WriteSink &sink);
+    // pauses between its sends through the sink). False as soon as a send or pause fails.
+    bool (*run)(FieldAccess &fields, WriteSink &sink);
+    // Whether the texts the group would send now all have a one-byte form; a free text may have
+    // been edited during an earlier pause.
+    bool (*sendable)(const FieldAccess &fields);
 };
 
 // The sixteen groups in sending order.
 std::span<const WriteGroup> writeGroups();
+
+// How a write ended, and where.
+struct WriteOutcome
+{
+    enum class End
+    {
+        Complete,    // every group sent and paused
+        CheckFailed, // a field failed its check before its group: nothing of that group went out
+        Unsendable,  // a field no longer has a one-byte form: nothing of that group went out
+        SendFailed,  // a command of the group did not go out whole
+        Stopped,     // a pause ended the write (the line dropped, the program is ending)
+    };
+    End end = End::Complete;
+    int group = -1; // index of the group it ended in, -1 when complete
+    WriteCheck check = WriteCheck::None;
+    // How many groups went out whole before it ended.
+    int groupsSent() const { return end == End::Complete ? int(writeGroups().size()) : group; }
+    QString label() const;
+};
+
+// The write itself: every group in order, each check again just before the group it guards,
+// each group's fields read when it is reached, each pause taken after its group.
+WriteOutcome runWrite(FieldAccess &fields, WriteSink &sink);
 
 bool checkPasses(WriteCheck check, const FieldAccess &fields);
 // The two-line status message shown when a check fails.

@@ -9,6 +9,11 @@
 
 void waitMs(int ms)
 {
+    waitMs(ms, [] { return false; });
+}
+
+void waitMs(int ms, const std::function<bool()> &done)
+{
     if (ms < 0) {
         QCoreApplication::processEvents();
         return;
@@ -34,5 +39,7 @@ void waitMs(int ms)
         // round, rounded up so it never fires before the deadline.
         wake.start(ceil<milliseconds>(left + nanoseconds(1)));
         QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+        if (done())
+            return;
     }
 }

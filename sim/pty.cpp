@@ -5,8 +5,6 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
-#include <stdlib.h>
-#include <termios.h>
 #include <unistd.h>
 
 namespace {
@@ -26,45 +24,12 @@ PseudoTerminal::~PseudoTerminal()
 
 bool PseudoTerminal::open()
 {
-    m_master = posix_openpt(O_RDWR | O_NOCTTY);
-    if (m_master < 0) {
-        m_error = systemError("posix_openpt");
+    if (!m_ends.open(O_NONBLOCK)) {
+        m_error = m_ends.errorString();
         return false;
     }
-    if (grantpt(m_master) != 0 || unlockpt(m_master) != 0) {
-        m_error = systemError("grantpt/unlockpt");
-        hangUp();
-        return false;
-    }
-    const char *name = ptsname(m_master);
-    if (name == nullptr) {
-        m_error = systemError("ptsname");
-        hangUp();
-        return false;
-    }
-    m_path = QString::fromLocal8Bit(name);
-
-    m_terminal = ::open(name, O_RDWR | O_NOCTTY);
-    if (m_terminal < 0) {
-        m_error = systemError("open terminal end");
-        hangUp();
-        return false;
-    }
-    termios raw{};
-    if (tcgetattr(m_terminal, &raw) != 0) {
-        m_error = systemError("tcgetattr");
-        hangUp();
-        return false;
-    }
-    cfmakeraw(&raw);
-    cfsetispeed(&raw, B9600);
-    cfsetospeed(&raw, B9600);
-    if (tcsetattr(m_terminal, TCSANOW, &raw) != 0) {
-        m_error = systemError("tcsetattr");
-        hangUp();
-        return false;
-    }
-    fcntl(m_master, F_SETFL, fcntl(m_master, F_GETFL) | O_NONBLOCK);
+    m_master = m_ends.master();
+    m_path = m_ends.path();
 
     m_readNotifier = new QSocketNotifier(m_master, QSocketNotifier::Read, this);
     connect(m_readNotifier, &QSocketNotifier::activated, this, &PseudoTerminal::readAvailable);
@@ -128,11 +93,7 @@ void PseudoTerminal::hangUp()
     }
     m_readNotifier = nullptr;
     m_writeNotifier = nullptr;
-    if (m_terminal >= 0)
-        ::close(m_terminal);
-    m_terminal = -1;
-    if (m_master >= 0)
-        ::close(m_master);
+    m_ends.close();
     m_master = -1;
     m_outgoing.clear();
 }

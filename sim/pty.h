@@ -1,5 +1,7 @@
 #pragma once
 
+#include "sim/ptyends.h"
+
 #include <QByteArray>
 #include <QObject>
 #include <QString>
@@ -34,10 +36,10 @@ private:
     void readAvailable();
     void writePending();
 
+    // The terminal end is kept open by the simulator itself: without it the master would see a
+    // hang-up each time the program closes its port, and the next open would find a dead line.
+    PtyEnds m_ends;
     int m_master = -1;
-    // Kept open by the simulator itself: without it the master would see a hang-up each time
-    // the program closes its port, and the next open would find a dead line.
-    int m_terminal = -1;
     QString m_path;
     QString m_error;
     QByteArray m_outgoing;

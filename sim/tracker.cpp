@@ -1,6 +1,9 @@
 #include "sim/tracker.h"
 
+#include "config/defaults.h"
 #include "config/fields.h"
+#include "config/fieldvalues.h"
+#include "config/writegroups.h"
 
 #include <array>
 #include <cctype>
@@ -64,11 +67,6 @@ struct Digits
 };
 
 const Digits switchDigits{0, 2};
-
-QByteArray latin1(QChar c)
-{
-    return QByteArray(1, c.toLatin1());
-}
 
 constexpr int positionLength = 27;
 
@@ -139,23 +137,23 @@ QList<QByteArray> CommandSplitter::take(bool atGap)
 
 TrackerModel::TrackerModel(const QByteArray &version)
 {
+    // A tracker fresh from the factory holds what "Load Default" would write to it.
+    FieldValues factory;
+    loadFactoryDefaults(factory);
     m_values[0] = version;
-    m_values[1] = "NOCALL" + latin1(Fields::ssidChar(9));
-    m_values[2] = "4"; // 300ms
-    m_values[3] = "1"; // KISS Out
-    m_values[4] = "1";
-    m_values[5] = "2"; // WIDE1-1 WIDE2-1
-    m_values[6] = ">/";
-    m_values[7] = "1"; // Manual
-    m_values[8] = "0015";
-    m_values[9] = "NORVO";
-    m_values[10] = "144.640MHz";
-    m_values[12] = "0";
-    m_values[13] = "1";
-    m_values[14] = "0" + latin1(Fields::offsetChar(0)) + latin1(Fields::offsetChar(0));
-    m_values[15] = "0!3035.00N/11417.00ErPHG1010";
-    m_values[16] = "144.6400";
-    m_values[17] = "1";
+    m_values[15] = "0";
+    setPosition(factory.text(Field::VirtualGpsPosition).toLatin1());
+    class Apply : public WriteSink
+    {
+    public:
+        explicit Apply(TrackerModel &model) : m_model(model) {}
+        bool send(const QString &text) override { return m_model.apply(text.toLatin1()); }
+        bool pause(int) override { return true; }
+
+    private:
+        TrackerModel &m_model;
+    } apply(*this);
+    runWrite(factory, apply);
 }
 
 bool TrackerModel::apply(const QByteArray &command)

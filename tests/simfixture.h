@@ -1,26 +1,21 @@
 #pragma once
 
-// What the end-to-end tests share: the tracker simulator run as a separate program, a tracker
-// played by the test itself on a pseudo-terminal for replies the simulator does not give, a port
-// map that keeps the tests off the machine's real serial ports, and the answer to a yes/no box.
+// What the tests of the conversation share: the tracker simulator run as a separate program, a
+// tracker played by the test itself on a pseudo-terminal for replies the simulator does not give,
+// and a port map that keeps the tests off the machine's real serial ports.
 
 #include "link/inifile.h"
+#include "sim/ptyends.h"
 
 #include <algorithm>
 #include <fcntl.h>
 #include <functional>
-#include <QAbstractButton>
-#include <QApplication>
-#include <QComboBox>
+#include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
-#include <QLabel>
-#include <QLineEdit>
-#include <QMessageBox>
 #include <QProcess>
-#include <QPushButton>
 #include <QSocketNotifier>
 #include <QTemporaryDir>
 #include <QTest>
@@ -40,6 +35,20 @@ inline void isolatePorts(const QString &settingsPath)
     for (int n = 1; n <= 16; ++n)
         settings.write(QStringLiteral("PortMap"), QStringLiteral("COM%1").arg(n),
                        QStringLiteral("/nonexistent/norvo-tty%1").arg(n));
+}
+
+// How many of this process's descriptors have the device open. The program's port is one of
+// them; a tracker the test plays itself holds one more.
+inline int openHere(const QString &device)
+{
+    int count = 0;
+    const QDir fds(QStringLiteral("/proc/self/fd"));
+    for (const QFileInfo &fd :
+         fds.entryInfoList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot)) {
+        if (fd.symLinkTarget() == device)
+            ++count;
+    }
+    return count;
 }
 
 inline void mapPort(const QString &settingsPath, int n, const QString &device)
@@ -183,33 +192,16 @@ public:
     PtyTracker() = default;
     PtyTracker(const PtyTracker &) = delete;
     PtyTracker &operator=(const PtyTracker &) = delete;
-    ~PtyTracker()
-    {
-        delete m_notifier;
-        if (m_terminal >= 0)
-            ::close(m_terminal);
-        if (m_master >= 0)
-            ::close(m_master);
-    }
+    ~PtyTracker() { delete m_notifier; }
 
     bool open()
     {
-        m_master = ::posix_openpt(O_RDWR | O_NOCTTY | O_NONBLOCK);
-        if (m_master < 0 || ::grantpt(m_master) != 0 || ::unlockpt(m_master) != 0)
+        if (!m_ends.open(O_NONBLOCK))
             return false;
-        m_path = QString::fromLocal8Bit(::ptsname(m_master));
-        // Held open here so that the program closing its port does not hang up the line.
-        m_terminal = ::open(::ptsname(m_master), O_RDWR | O_NOCTTY);
-        if (m_terminal < 0)
-            return false;
-        termios raw{};
-        ::tcgetattr(m_terminal, &raw);
-        ::cfmakeraw(&raw);
-        ::tcsetattr(m_terminal, TCSANOW, &raw);
-        m_notifier = new QSocketNotifier(m_master, QSocketNotifier::Read);
+        m_notifier = new QSocketNotifier(m_ends.master(), QSocketNotifier::Read);
         QObject::connect(m_notifier, &QSocketNotifier::activated, [this] {
             char buffer[4096];
-            const ssize_t n = ::read(m_master, buffer, sizeof buffer);
+            const ssize_t n = ::read(m_ends.master(), buffer, sizeof buffer);
             if (n <= 0)
                 return;
             const QByteArray bytes(buffer, n);
@@ -220,51 +212,18 @@ public:
         return true;
     }
 
-    QString path() const { return m_path; }
+    QString path() const { return m_ends.path(); }
     void send(const QByteArray &bytes)
     {
-        [[maybe_unused]] auto n = ::write(m_master, bytes.constData(), bytes.size());
+        [[maybe_unused]] auto n = ::write(m_ends.master(), bytes.constData(), bytes.size());
     }
 
     QByteArray received;
     std::function<void(const QByteArray &)> onReceive;
 
 private:
-    int m_master = -1;
-    int m_terminal = -1;
-    QString m_path;
+    PtyEnds m_ends;
     QSocketNotifier *m_notifier = nullptr;
-};
-
-// Answers the next message box with the given button as soon as it shows, and keeps what it
-// asked.
-class QuestionAnswerer
-{
-public:
-    explicit QuestionAnswerer(QMessageBox::StandardButton answer) : m_answer(answer)
-    {
-        m_timer.setInterval(10);
-        QObject::connect(&m_timer, &QTimer::timeout, [this] {
-            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
-            if (!box)
-                return;
-            ++asked;
-            text = box->text();
-            title = box->windowTitle();
-            noIsDefault = box->defaultButton() == box->button(QMessageBox::No);
-            box->button(m_answer)->click();
-        });
-        m_timer.start();
-    }
-
-    int asked = 0;
-    QString text;
-    QString title;
-    bool noIsDefault = false;
-
-private:
-    QMessageBox::StandardButton m_answer;
-    QTimer m_timer;
 };
 
 // Runs an action once, from inside the window's waits, as soon as its condition holds.
@@ -310,31 +269,3 @@ public:
 private:
     QTimer m_timer;
 };
-
-template <typename T = QWidget> T *child(const QWidget &window, const char *name)
-{
-    T *found = window.findChild<T *>(QLatin1String(name));
-    if (!found)
-        qFatal("no control %s", name);
-    return found;
-}
-
-inline void clickOn(const QWidget &window, const char *name)
-{
-    QTest::mouseClick(child<QAbstractButton>(window, name), Qt::LeftButton);
-}
-
-// The text a field's control shows, whatever its kind.
-inline QString shown(const QWidget &window, const char *name)
-{
-    QWidget *control = child(window, name);
-    if (auto *edit = qobject_cast<QLineEdit *>(control))
-        return edit->text();
-    if (auto *box = qobject_cast<QComboBox *>(control))
-        return box->currentText();
-    if (auto *label = qobject_cast<QLabel *>(control))
-        return label->text();
-    if (auto *button = qobject_cast<QAbstractButton *>(control))
-        return button->text();
-    return {};
-}

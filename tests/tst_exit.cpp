@@ -1,6 +1,6 @@
 // The two ways out, "Exit" and closing the window, end to end against the tracker simulator.
-#include "simfixture.h"
 #include "ui/mainwindow.h"
+#include "windowfixture.h"
 
 #include <QSignalSpy>
 #include <QtTest>
@@ -99,7 +99,7 @@ void tst_Exit::yesTellsTheTrackerTwice()
     QVERIFY(answerer.noIsDefault);
     QCOMPARE(ended.count(), 1);
     QVERIFY(!window.isVisible());
-    QVERIFY(!window.MSComm1.isOpen());
+    QCOMPARE(openHere(sim.terminal()), 0);
 
     sim.settle();
     QCOMPARE(sim.received(), QByteArray("@EXIT@EXIT"));
@@ -124,7 +124,7 @@ void tst_Exit::noKeepsTheWindow()
     QCOMPARE(answerer.text, questionFor(way));
     QCOMPARE(ended.count(), 0);
     QVERIFY(window.isVisible());
-    QVERIFY(!window.MSComm1.isOpen());
+    QCOMPARE(openHere(sim.terminal()), 0);
     QCOMPARE(window.status(), QStringLiteral("串口COM3已经打开,正在连接......") + CrLf +
                                   QStringLiteral("ComPort") + QStringLiteral("COM3") +
                                   QStringLiteral(" is Open , Connecting....."));
@@ -159,10 +159,13 @@ void tst_Exit::portThatDoesNotOpen()
     QCOMPARE(answerer.asked, 1);
     QCOMPARE(ended.count(), 1);
     QVERIFY(!window.isVisible());
-    QVERIFY(!window.MSComm1.isOpen());
     QCOMPARE(window.status().split(CrLf).size(), 2);
     QVERIFY2(window.status().contains(QStringLiteral("cannot be opened")),
              qPrintable(window.status()));
+    // On a first run nothing was ever chosen; the message says so rather than blaming the file.
+    if (rememberedPort.isEmpty())
+        QVERIFY2(window.status().contains(QStringLiteral("no port has been chosen yet")),
+                 qPrintable(window.status()));
 }
 
 void tst_Exit::duringTransfer_data()
@@ -207,7 +210,7 @@ void tst_Exit::duringTransfer()
     QCOMPARE(answerer.asked, 1);
     QCOMPARE(ended.count(), 1);
     QVERIFY(!window.isVisible());
-    QVERIFY(!window.MSComm1.isOpen());
+    QCOMPARE(openHere(sim.terminal()), 0);
     QTest::qWait(600);
     sim.settle();
     QCOMPARE(sim.received(), sent);

@@ -1,9 +1,10 @@
 // "Read Config" end to end: the real window, offscreen, against the tracker simulator.
-#include "simfixture.h"
 #include "ui/mainwindow.h"
+#include "windowfixture.h"
 
 #include <QCheckBox>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QtTest>
 
 namespace {
@@ -48,9 +49,14 @@ private slots:
     void answerWithoutReport();
     void writeDuringRead();
     void lineDrops();
+    void outcomeStandsOnItsOwn();
+    void reportInOnePieceRunsTheRules();
+    void fullReportFillsEveryControl();
+    void secondReadTakesTheSwitchesAsTheyAre();
 
 private:
-    void expectIdle(const MainWindow &window, bool writeEnabled);
+    void expectIdle(const MainWindow &window, bool writeEnabled, const QString &device,
+                    int heldByTest = 0);
 
     std::unique_ptr<QTemporaryDir> m_dir;
     QString m_settings;
@@ -63,9 +69,10 @@ void tst_Read::init()
     isolatePorts(m_settings);
 }
 
-void tst_Read::expectIdle(const MainWindow &window, bool writeEnabled)
+void tst_Read::expectIdle(const MainWindow &window, bool writeEnabled, const QString &device,
+                          int heldByTest)
 {
-    QVERIFY(!window.MSComm1.isOpen());
+    QCOMPARE(openHere(device), heldByTest);
     QCOMPARE(shown(window, "Command1"), QStringLiteral("Read Config"));
     QVERIFY(child(window, "Command1")->isEnabled());
     QCOMPARE(child(window, "Command2")->isEnabled(), writeEnabled);
@@ -95,8 +102,7 @@ void tst_Read::answeredOnThirdSetup()
     QCOMPARE(shown(window, "Combo4"), QStringLiteral("45"));
     QVERIFY(child<QCheckBox>(window, "Check4")->isChecked());
     QCOMPARE(shown(window, "Label17"), QStringLiteral("NORVO SIM 1.0"));
-    expectIdle(window, true);
-    QCOMPARE(window.LineBuffer, QString());
+    expectIdle(window, true, sim.terminal());
 }
 
 void tst_Read::neverAnswered()
@@ -115,8 +121,7 @@ void tst_Read::neverAnswered()
         expected.append(progress(n));
     expected.append(progress(20) + CrLf + QStringLiteral("Connection fails(连接失败)"));
     QCOMPARE(messages.seen, expected);
-    QCOMPARE(window.ConnectTry, quint8(21));
-    expectIdle(window, true);
+    expectIdle(window, true, sim.terminal());
 
     sim.settle();
     QCOMPARE(sim.received(), QByteArray("@SETUP").repeated(20));
@@ -162,7 +167,7 @@ void tst_Read::stop()
     When stopper([&] { return window.status() == stopWhen; },
                  [&] {
                      clickOn(window, "Command1");
-                     closedAtOnce = !window.MSComm1.isOpen() &&
+                     closedAtOnce = openHere(sim.terminal()) == 0 &&
                                     shown(window, "Command1") == QStringLiteral("Read Config");
                  });
     clickOn(window, "Command1");
@@ -171,7 +176,7 @@ void tst_Read::stop()
     QVERIFY(closedAtOnce);
     if (!statusAfter.isEmpty())
         QCOMPARE(window.status(), statusAfter);
-    expectIdle(window, writeEnabled);
+    expectIdle(window, writeEnabled, sim.terminal());
     QTest::qWait(600);
     sim.settle();
     QCOMPARE(sim.received(), sent);
@@ -194,7 +199,7 @@ void tst_Read::answerWithoutReport()
 
     QCOMPARE(window.status(), Connected + QStringLiteral("Read fails(读取失败)"));
     QCOMPARE(tracker.received, QByteArray("@SETUP@SETUP@DISP"));
-    expectIdle(window, true);
+    expectIdle(window, true, tracker.path(), 1);
 }
 
 void tst_Read::writeDuringRead()
@@ -213,7 +218,7 @@ void tst_Read::writeDuringRead()
                      clickOn(window, "Command0");
                      clickOn(window, "Command2");
                      refusal = window.status();
-                     readGoesOn = window.MSComm1.isOpen() &&
+                     readGoesOn = openHere(sim.terminal()) == 1 &&
                                   shown(window, "Command1") == QStringLiteral("Stop");
                  });
     clickOn(window, "Command1");
@@ -236,6 +241,7 @@ void tst_Read::lineDrops()
     window.show();
     child<QComboBox>(window, "CmbCommPort")->setEditText(QStringLiteral("COM3"));
 
+    Recorder messages([&] { return window.status(); });
     clickOn(window, "Command1");
 
     // The failure stays in the display; the read does not go on trying.
@@ -244,8 +250,127 @@ void tst_Read::lineDrops()
     QVERIFY2(lines[1].startsWith(QStringLiteral("ComPort COM3 (") + sim.terminal() +
                                  QStringLiteral(") failed and was closed")),
              qPrintable(lines[1]));
-    QVERIFY(window.ConnectTry < 4);
-    expectIdle(window, true);
+    QVERIFY(!messages.seen.contains(progress(4)));
+    expectIdle(window, true, sim.terminal());
+}
+
+void tst_Read::reportInOnePieceRunsTheRules()
+{
+    PtyTracker tracker;
+    QVERIFY(tracker.open());
+    // Byte by byte, line 15 first unchecks the box (its state is not there yet, and the rule
+    // applies "Smart" to the delay box) and then checks it again (the rule enables the delay
+    // box). Arriving in one piece must not skip that.
+    tracker.onReceive = [&](const QByteArray &bytes) {
+        if (bytes.contains("@SETUP"))
+            tracker.send("SETUP\r\n");
+        if (bytes.contains("@DISP"))
+            tracker.send("07 4\r\n15 1!3035.00N/11417.00ErPHG1010\r\n");
+    };
+    mapPort(m_settings, 4, tracker.path());
+    MainWindow window(m_settings);
+    child<QCheckBox>(window, "Check6")->setChecked(true);
+    child<QComboBox>(window, "CmbCommPort")->setEditText(QStringLiteral("COM4"));
+
+    clickOn(window, "Command1");
+    QCOMPARE(window.status(), Connected + QStringLiteral("Read successfully(读取成功)"));
+
+    QCOMPARE(shown(window, "Combo3"), QStringLiteral("Smart"));
+    QVERIFY(child<QCheckBox>(window, "Check6")->isChecked());
+    QVERIFY(child(window, "Text10")->isEnabled());
+    QVERIFY(!child(window, "Combo3")->isEnabled());
+}
+
+void tst_Read::fullReportFillsEveryControl()
+{
+    Simulator sim;
+    QVERIFY(sim.start(m_settings, 3,
+                      {"--version", "ASIM4 1.0", // locks the power-saving switch
+                       "--set",     "@01BG7XYZ;",  "--set", "@027",
+                       "--set",     "@033",        "--set", "@040",
+                       "--set",     "@050",        "--set", "@06k\\",
+                       "--set",     "@074",        "--set", "@080600",
+                       "--set",     "@09Status",   "--set", "@10Comment",
+                       "--set",     "@121",        "--set", "@131",
+                       "--set",     "@141#}",      "--set", "@151!3100.00N/12100.00EjPHG2020",
+                       "--set",     "@16438.5000", "--set", "@170"}));
+    MainWindow window(m_settings);
+    child<QComboBox>(window, "CmbCommPort")->setEditText(QStringLiteral("COM3"));
+
+    clickOn(window, "Command1");
+    QCOMPARE(window.status(), Connected + QStringLiteral("Read successfully(读取成功)"));
+
+    const struct
+    {
+        const char *control;
+        QString text;
+    } texts[] = {
+        {"Label17", "ASIM4 1.0"}, {"Text1", "BG7XYZ"},
+        {"Combo5", "11"},         {"Combo2", "1000ms"},
+        {"Combo1", "Non"},        {"Text4", "k"},
+        {"Combo7", "\\"},         {"Combo3", "Smart"},
+        {"Text10", "0600"},       {"Text6", "Status"},
+        {"Text7", "Comment"},     {"Combo6", "-45"},
+        {"Combo4", "45"},         {"Text2", "!3100.00N/12100.00EjPHG2020"},
+        {"Text3", "438.5000"},
+    };
+    for (const auto &expected : texts)
+        QCOMPARE(shown(window, expected.control), expected.text);
+    QVERIFY(child<QRadioButton>(window, "Option2_2")->isChecked());
+    QVERIFY(!child<QRadioButton>(window, "Option2_0")->isChecked());
+    QVERIFY(!child<QRadioButton>(window, "Option2_1")->isChecked());
+    // The virtual-GPS rule ran when line 15 checked its box.
+    QVERIFY(!child(window, "Combo3")->isEnabled());
+    QVERIFY(child(window, "Text10")->isEnabled());
+    const struct
+    {
+        const char *box;
+        Qt::CheckState state;
+    } checks[] = {
+        {"Check1", Qt::Unchecked}, {"Check2", Qt::Checked}, {"Check5", Qt::PartiallyChecked},
+        {"Check4", Qt::Checked},   {"Check6", Qt::Checked}, {"Check3", Qt::Unchecked},
+    };
+    for (const auto &expected : checks)
+        QCOMPARE(child<QCheckBox>(window, expected.box)->checkState(), expected.state);
+    QVERIFY(!child(window, "Check5")->isEnabled());
+}
+
+void tst_Read::outcomeStandsOnItsOwn()
+{
+    Simulator sim;
+    QVERIFY(sim.start(m_settings, 3));
+    MainWindow window(m_settings);
+    window.show();
+    child<QComboBox>(window, "CmbCommPort")->setEditText(QStringLiteral("COM3"));
+
+    // "Load Default" in the second the read waits for the report.
+    When loader([&] { return window.status() == Connected; }, [&] { clickOn(window, "Command0"); });
+    clickOn(window, "Command1");
+
+    QVERIFY(loader.done);
+    QCOMPARE(window.status(), Connected + QStringLiteral("Read successfully(读取成功)"));
+}
+
+// A second read must show what the tracker says, also for a switch the virtual-GPS rule greyed
+// out after the first one; only the model's lock keeps a switch as it is.
+void tst_Read::secondReadTakesTheSwitchesAsTheyAre()
+{
+    Simulator sim;
+    QVERIFY(
+        sim.start(m_settings, 3, {"--set", "@151!3100.00N/12100.00EjPHG2020", "--set", "@131"}));
+    MainWindow window(m_settings);
+    child<QComboBox>(window, "CmbCommPort")->setEditText(QStringLiteral("COM3"));
+    clickOn(window, "Command1");
+    QCOMPARE(child<QCheckBox>(window, "Check5")->checkState(), Qt::Checked);
+    QVERIFY(!child(window, "Check5")->isEnabled());
+
+    sim.stop();
+    Simulator changed;
+    QVERIFY(changed.start(m_settings, 3,
+                          {"--set", "@151!3100.00N/12100.00EjPHG2020", "--set", "@130"}));
+    clickOn(window, "Command1");
+    QCOMPARE(window.status(), Connected + QStringLiteral("Read successfully(读取成功)"));
+    QCOMPARE(child<QCheckBox>(window, "Check5")->checkState(), Qt::Unchecked);
 }
 
 QTEST_MAIN(tst_Read)

@@ -1,6 +1,6 @@
 // "Write Config" end to end: the real window, offscreen, against the tracker simulator.
-#include "simfixture.h"
 #include "ui/mainwindow.h"
+#include "windowfixture.h"
 
 #include <QCheckBox>
 #include <QtTest>
@@ -75,11 +75,12 @@ private slots:
     void fieldSpoiledDuringPause();
     void acknowledgement_data();
     void acknowledgement();
+    void staleOkDoesNotCount();
     void portThatDoesNotOpen();
     void readOrWriteDuringWrite();
 
 private:
-    void expectIdle(const MainWindow &window);
+    void expectIdle(const MainWindow &window, const QString &device, int heldByTest = 0);
     // Every write here starts from the factory settings, to the simulator on COM3.
     void chooseSimulatorAndLoadDefaults(MainWindow &window);
 
@@ -100,9 +101,9 @@ void tst_Write::chooseSimulatorAndLoadDefaults(MainWindow &window)
     clickOn(window, "Command0");
 }
 
-void tst_Write::expectIdle(const MainWindow &window)
+void tst_Write::expectIdle(const MainWindow &window, const QString &device, int heldByTest)
 {
-    QVERIFY(!window.MSComm1.isOpen());
+    QCOMPARE(openHere(device), heldByTest);
     QCOMPARE(shown(window, "Command1"), QStringLiteral("Read Config"));
     QVERIFY(child(window, "Command1")->isEnabled());
     QVERIFY(child(window, "Command2")->isEnabled());
@@ -130,9 +131,7 @@ void tst_Write::factoryDefaults()
     clickOn(window, "Command2");
 
     QCOMPARE(window.status(), Success);
-    expectIdle(window);
-    QCOMPARE(window.AckFlag, quint8(0));
-    QVERIFY(window.LineBuffer.isEmpty());
+    expectIdle(window, sim.terminal());
 
     sim.settle();
     const QList<Send> sends = factoryWrite(virtualGps);
@@ -225,7 +224,7 @@ void tst_Write::lineDrops()
     QVERIFY2(lines[1].startsWith(QStringLiteral("ComPort COM3 (") + sim.terminal() +
                                  QStringLiteral(") failed and was closed")),
              qPrintable(lines[1]));
-    expectIdle(window);
+    expectIdle(window, sim.terminal());
 }
 
 void tst_Write::badFieldSendsNothing_data()
@@ -270,7 +269,7 @@ void tst_Write::badFieldSendsNothing()
     clickOn(window, "Command2");
 
     QCOMPARE(window.status(), message);
-    expectIdle(window);
+    expectIdle(window, sim.terminal());
     sim.settle();
     QCOMPARE(sim.received(), QByteArray());
 }
@@ -290,7 +289,7 @@ void tst_Write::fieldSpoiledDuringPause()
 
     QVERIFY(spoiler.done);
     QCOMPARE(window.status(), CheckA);
-    expectIdle(window);
+    expectIdle(window, sim.terminal());
     sim.settle();
     QCOMPARE(sim.received(), joined(factoryWrite(false).first(7)));
 }
@@ -298,19 +297,16 @@ void tst_Write::fieldSpoiledDuringPause()
 void tst_Write::acknowledgement_data()
 {
     QTest::addColumn<QString>("ack");
-    QTest::addColumn<bool>("staleOk");
     QTest::addColumn<QString>("message");
 
-    QTest::newRow("every group") << "each" << false << Success;
-    QTest::newRow("only the last group") << "last" << false << Success;
-    QTest::newRow("none") << "never" << false << Failure;
-    QTest::newRow("none, an earlier OK left over") << "never" << true << Failure;
+    QTest::newRow("every group") << "each" << Success;
+    QTest::newRow("only the last group") << "last" << Success;
+    QTest::newRow("none") << "never" << Failure;
 }
 
 void tst_Write::acknowledgement()
 {
     QFETCH(QString, ack);
-    QFETCH(bool, staleOk);
     QFETCH(QString, message);
 
     Simulator sim;
@@ -318,14 +314,36 @@ void tst_Write::acknowledgement()
     MainWindow window(m_settings);
     window.show();
     chooseSimulatorAndLoadDefaults(window);
-    window.AckFlag = staleOk ? 1 : 0;
 
     clickOn(window, "Command2");
 
     QCOMPARE(window.status(), message);
-    QCOMPARE(window.AckFlag, quint8(0));
-    QVERIFY(window.LineBuffer.isEmpty());
-    expectIdle(window);
+    expectIdle(window, sim.terminal());
+}
+
+// An "OK" that came before the write (here inside a read's report) is no acknowledgement of it.
+void tst_Write::staleOkDoesNotCount()
+{
+    PtyTracker tracker;
+    QVERIFY(tracker.open());
+    tracker.onReceive = [&](const QByteArray &bytes) {
+        if (bytes.contains("@SETUP"))
+            tracker.send("SETUP\r\n");
+        if (bytes.contains("@DISP"))
+            tracker.send("01 AB    ;\r\nOK\r\n");
+    };
+    mapPort(m_settings, 4, tracker.path());
+    MainWindow window(m_settings);
+    window.show();
+    clickOn(window, "Command0");
+    child<QComboBox>(window, "CmbCommPort")->setEditText(QStringLiteral("COM4"));
+    clickOn(window, "Command1");
+    QVERIFY(window.status().endsWith(QStringLiteral("Read successfully(读取成功)")));
+
+    clickOn(window, "Command2");
+
+    QCOMPARE(window.status(), Failure);
+    expectIdle(window, tracker.path(), 1);
 }
 
 void tst_Write::portThatDoesNotOpen()
@@ -348,7 +366,7 @@ void tst_Write::portThatDoesNotOpen()
         QVERIFY2(line.contains(QStringLiteral("/nonexistent/norvo-tty1")), qPrintable(line));
     }
     QVERIFY(lines[1].contains(QStringLiteral("no such device")));
-    expectIdle(window);
+    expectIdle(window, sim.terminal());
     sim.settle();
     QCOMPARE(sim.received(), QByteArray());
 }
@@ -373,7 +391,7 @@ void tst_Write::readOrWriteDuringWrite()
                      refusals << window.status();
                      clickOn(window, "Command2");
                      refusals << window.status();
-                     writeGoesOn = window.MSComm1.isOpen();
+                     writeGoesOn = openHere(sim.terminal()) == 1;
                  });
     clickOn(window, "Command2");
 

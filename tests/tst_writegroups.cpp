@@ -14,35 +14,34 @@ const QString position = QStringLiteral("!3035.00N/11417.00ErPHG1010");
 class RecordingSink : public WriteSink
 {
 public:
-    void send(const QString &text) override { events << text; }
-    void pause(int ms) override
+    bool send(const QString &text) override
+    {
+        if (refuseSend && refuseSend(text))
+            return false;
+        events << text;
+        return true;
+    }
+    bool pause(int ms) override
     {
         events << QStringLiteral("pause %1").arg(ms);
         totalPause += ms;
         if (onPause)
             onPause(ms);
+        return !stopAfterPauses || --stopAfterPauses > 0;
     }
 
     QStringList events;
     int totalPause = 0;
     std::function<void(int)> onPause;
+    // A send the line does not take: nothing of it is recorded.
+    std::function<bool(const QString &)> refuseSend;
+    // The pause that ends the write, counted from 1; 0 for none.
+    int stopAfterPauses = 0;
 };
 
 QString pause(int ms)
 {
     return QStringLiteral("pause %1").arg(ms);
-}
-
-// The window's loop: each group's check first, then the group, then its pause.
-WriteCheck runWrite(FieldAccess &fields, RecordingSink &sink)
-{
-    for (const WriteGroup &group : writeGroups()) {
-        if (!checkPasses(group.checkBefore, fields))
-            return group.checkBefore;
-        group.run(fields, sink);
-        sink.pause(group.pauseMs);
-    }
-    return WriteCheck::None;
 }
 
 QStringList defaultWrite()
@@ -122,6 +121,7 @@ Edit selectOnly(int index)
 
 Q_DECLARE_METATYPE(Edit)
 Q_DECLARE_METATYPE(WriteCheck)
+Q_DECLARE_METATYPE(WriteOutcome::End)
 
 class TestWriteGroups : public QObject
 {
@@ -138,6 +138,8 @@ private slots:
     void virtualGpsUncheckedDuringItsPauses();
     void stopsAtAFailedCheck_data();
     void stopsAtAFailedCheck();
+    void endsWhereASendOrAPauseFails_data();
+    void endsWhereASendOrAPauseFails();
     void checks_data();
     void checks();
     void numbersIgnoreTheLocale();
@@ -152,7 +154,7 @@ void TestWriteGroups::factoryDefaults()
     FakeFields fields;
     fields.loadDefaults();
     RecordingSink sink;
-    QCOMPARE(runWrite(fields, sink), WriteCheck::None);
+    QCOMPARE(runWrite(fields, sink).end, WriteOutcome::End::Complete);
     QCOMPARE(sink.events, defaultWrite());
     QCOMPARE(sink.totalPause, 1470);
 }
@@ -345,9 +347,75 @@ void TestWriteGroups::stopsAtAFailedCheck()
     fields.loadDefaults();
     edit(fields);
     RecordingSink sink;
-    QCOMPARE(runWrite(fields, sink), check);
+    const WriteOutcome outcome = runWrite(fields, sink);
+    QCOMPARE(outcome.end, WriteOutcome::End::CheckFailed);
+    QCOMPARE(outcome.check, check);
+    QCOMPARE(outcome.groupsSent(), groupsSent);
     QCOMPARE(sink.events, defaultWriteThrough(groupsSent));
     QCOMPARE(checkFailureMessage(check), message);
+}
+
+void TestWriteGroups::endsWhereASendOrAPauseFails_data()
+{
+    QTest::addColumn<bool>("virtualGps");
+    QTest::addColumn<int>("editAtPause"); // the pause after which the edit happens; 0 for none
+    QTest::addColumn<Edit>("edit");
+    QTest::addColumn<QString>("refusedPrefix");
+    QTest::addColumn<int>("stopAtPause");
+    QTest::addColumn<WriteOutcome::End>("end");
+    QTest::addColumn<int>("groupsSent");
+    QTest::addColumn<QString>("label");
+
+    const QString notLatin1 = QStringLiteral("BG7中");
+    using End = WriteOutcome::End;
+    QTest::newRow("comment spoiled in a pause")
+        << false << 3 << setText(Field::CommentText, notLatin1) << QString() << 0 << End::Unsendable
+        << 9 << "Comment Text";
+    QTest::newRow("symbol spoiled in a pause")
+        << false << 1 << setText(Field::SymbolCode, notLatin1) << QString() << 0 << End::Unsendable
+        << 3 << "Symbol";
+    QTest::newRow("position spoiled in a pause")
+        << true << 1 << setText(Field::VirtualGpsPosition, notLatin1) << QString() << 0
+        << End::Unsendable << 13 << "Virtual GPS";
+    QTest::newRow("status send refused")
+        << false << 0 << Edit() << "@09" << 0 << End::SendFailed << 8 << "Status Text";
+    QTest::newRow("callsign send refused")
+        << false << 0 << Edit() << "@01" << 0 << End::SendFailed << 0 << "Callsign";
+    QTest::newRow("stopped in the third pause")
+        << false << 0 << Edit() << QString() << 3 << End::Stopped << 3 << "Symbol";
+}
+
+void TestWriteGroups::endsWhereASendOrAPauseFails()
+{
+    QFETCH(bool, virtualGps);
+    QFETCH(int, editAtPause);
+    QFETCH(Edit, edit);
+    QFETCH(QString, refusedPrefix);
+    QFETCH(int, stopAtPause);
+    QFETCH(WriteOutcome::End, end);
+    QFETCH(int, groupsSent);
+    QFETCH(QString, label);
+
+    FakeFields fields;
+    fields.loadDefaults();
+    fields.setCheckState(Field::VirtualGps, virtualGps ? 1 : 0);
+    RecordingSink sink;
+    int pauses = 0;
+    sink.onPause = [&](int) {
+        if (++pauses == editAtPause)
+            edit(fields);
+    };
+    if (!refusedPrefix.isEmpty())
+        sink.refuseSend = [&](const QString &text) { return text.startsWith(refusedPrefix); };
+    sink.stopAfterPauses = stopAtPause;
+
+    const WriteOutcome outcome = runWrite(fields, sink);
+    QCOMPARE(outcome.end, end);
+    QCOMPARE(outcome.groupsSent(), groupsSent);
+    QCOMPARE(outcome.label(), label);
+    // Nothing of the group it ended in went out, except what a stop let through.
+    if (!virtualGps)
+        QCOMPARE(sink.events, groupsSent ? defaultWriteThrough(groupsSent) : QStringList());
 }
 
 void TestWriteGroups::checks_data()

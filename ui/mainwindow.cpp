@@ -1,13 +1,18 @@
 #include "ui/mainwindow.h"
 
+#include "config/defaults.h"
 #include "config/fields.h"
 #include "link/inifile.h"
+#include "session/messages.h"
+#include "session/session.h"
 #include "ui/windowfields.h"
 #include "ui_mainwindow.h"
 
 #include <algorithm>
+#include <QCloseEvent>
 #include <QDesktopServices>
 #include <QIcon>
+#include <QMessageBox>
 #include <QMouseEvent>
 #include <QUrl>
 #include <QValidator>
@@ -178,7 +183,7 @@ void fitFont(QWidget *w)
 } // namespace
 
 MainWindow::MainWindow(const QString &settingsPath, QWidget *parent)
-    : QWidget(parent), ui(std::make_unique<Ui::MainWindow>()), m_settingsPath(settingsPath)
+    : QWidget(parent), ui(std::make_unique<Ui::MainWindow>())
 {
     ui->setupUi(this);
     // uic only sizes a top-level form; the client area opens at its place on the screen.
@@ -227,16 +232,18 @@ MainWindow::MainWindow(const QString &settingsPath, QWidget *parent)
     ui->Command9->setMouseTracking(true);
     ui->Command9->installEventFilter(this);
 
-    const IniFile settings(m_settingsPath);
+    const IniFile settings(settingsPath);
     const QString linkText = settings.read(u"Link"_s, u"Text"_s);
     const QString linkAddress = settings.read(u"Link"_s, u"Address"_s);
     ui->Label20->setText(linkText.isEmpty() ? DefaultLinkText : linkText);
     ui->Label20->adjustSize();
     m_linkAddress = linkAddress.isEmpty() ? DefaultLinkAddress : linkAddress;
 
-    setUpSerialControl();
+    SessionView &view = *this;
+    m_session = std::make_unique<Session>(settingsPath, *m_fields, view);
+    connect(m_session.get(), &Session::ended, this, &MainWindow::ended);
 
-    ui->CmbCommPort->setEditText(ReadINI(u"DURUzuv"_s, u"par5"_s, m_settingsPath));
+    ui->CmbCommPort->setEditText(m_session->rememberedPort());
     FillFieldLists();
     ScanPorts();
     ui->Text5->setText(u"----"_s);
@@ -269,32 +276,26 @@ void MainWindow::FillFieldLists()
 
 void MainWindow::LoadDefaults()
 {
-    FieldAccess &f = *m_fields;
-    f.setText(Field::Callsign, u"NOCALL"_s);
-    f.setText(Field::Ssid, u"9"_s);
-    f.setText(Field::DigiPath, u"WIDE1-1 WIDE2-1"_s);
-    f.setText(Field::SymbolTable, u"/"_s);
-    f.setText(Field::SymbolCode, u">"_s);
-    f.setText(Field::PttDelay, u"300ms"_s);
-    f.setCheckState(Field::MicE, 1);
-    f.setText(Field::StatusText, u"NORVO"_s);
-    f.setText(Field::CommentText, u"144.640MHz"_s);
-    f.setCheckState(Field::DigiEnable, 0);
-    f.setText(Field::TransMode, u"Manual"_s);
-    f.setText(Field::DelayTime, u"0015"_s);
-    f.setOptionSelected(0, true);
-    f.setCheckState(Field::MapCorrection, 0);
-    f.setText(Field::LongitudeOffset, u"0"_s);
-    f.setText(Field::LatitudeOffset, u"0"_s);
-    f.setCheckState(Field::SavePower, 1);
-    f.setCheckState(Field::VirtualGps, 0);
-    f.setText(Field::VirtualGpsPosition, u"!3035.00N/11417.00ErPHG1010"_s);
-    f.setEnabled(Field::VirtualGpsPosition, false);
-    setStatus(u"默认读取成功！！！"_s + u"\r\n"_s + u"Default Load Successed"_s);
+    loadFactoryDefaults(*m_fields);
+    showStatus(Messages::defaultsLoaded());
     ui->Command1->setEnabled(true);
     ui->Command2->setEnabled(true);
-    f.setText(Field::Frequency, u"144.6400"_s);
-    f.setCheckState(Field::BeepEnable, 1);
+}
+
+void MainWindow::ScanPorts()
+{
+    // Adding to an empty list would select its first item; the chooser keeps the remembered port.
+    const QString shown = ui->CmbCommPort->currentText();
+    for (const Session::Port &port : m_session->scanPorts()) {
+        ui->CmbCommPort->addItem(port.name);
+        ui->CmbCommPort->setItemData(ui->CmbCommPort->count() - 1,
+                                     port.description.isEmpty()
+                                         ? port.device
+                                         : port.device + QLatin1Char('\n') + port.description,
+                                     Qt::ToolTipRole);
+    }
+    ui->CmbCommPort->setCurrentIndex(-1);
+    ui->CmbCommPort->setEditText(shown);
 }
 
 bool MainWindow::eventFilter(QObject *watched, QEvent *event)
@@ -315,6 +316,32 @@ bool MainWindow::eventFilter(QObject *watched, QEvent *event)
 void MainWindow::Command0_Click()
 {
     LoadDefaults();
+}
+
+void MainWindow::Command1_Click()
+{
+    m_session->read();
+}
+
+void MainWindow::Command2_Click()
+{
+    m_session->write();
+}
+
+void MainWindow::Command3_Click()
+{
+    if (m_session->exit(u"是否退出(EXIT) ?"_s))
+        close();
+}
+
+void MainWindow::closeEvent(QCloseEvent *event)
+{
+    // Once the exit has been confirmed the window just closes; while one is being asked or
+    // carried out, a second request does nothing.
+    if (m_session->ending() || (!m_session->exiting() && m_session->exit(u"是否退出(Exit) ?"_s)))
+        event->accept();
+    else
+        event->ignore();
 }
 
 void MainWindow::Check6_Change()
@@ -361,15 +388,45 @@ void MainWindow::virtualGpsRule()
 
 void MainWindow::transModeRule()
 {
-    const QString mode = ui->Combo3->currentText();
-    ui->Text10->setEnabled(mode != u"Smart+Manual" && mode != u"Smart");
+    ui->Text10->setEnabled(Fields::delayTimeEditable(ui->Combo3->currentText()));
 }
 
-void MainWindow::setStatus(const QString &text)
+void MainWindow::showStatus(const QString &text)
 {
     m_statusText = text;
     QString shown = text;
     ui->Label19->setText(shown.replace(u"\r\n"_s, u"\n"_s));
+}
+
+void MainWindow::setReadCaption(const QString &caption)
+{
+    ui->Command1->setText(caption);
+}
+
+void MainWindow::setReadEnabled(bool enabled)
+{
+    ui->Command1->setEnabled(enabled);
+}
+
+void MainWindow::setWriteEnabled(bool enabled)
+{
+    ui->Command2->setEnabled(enabled);
+}
+
+QString MainWindow::portText() const
+{
+    return ui->CmbCommPort->currentText();
+}
+
+void MainWindow::setPortText(const QString &text)
+{
+    ui->CmbCommPort->setCurrentText(text);
+}
+
+bool MainWindow::ask(const QString &question)
+{
+    return QMessageBox::question(this, windowTitle(), question, QMessageBox::Yes | QMessageBox::No,
+                                 QMessageBox::No) == QMessageBox::Yes;
 }
 
 QString MainWindow::status() const

@@ -1,0 +1,7 @@
+#pragma once
+
+#include "config/fieldaccess.h"
+
+// The tracker's factory settings, as "Load Default" puts them into the fields. The window, the
+// command line, the tests and the tracker simulator all start from this one table.
+void loadFactoryDefaults(FieldAccess &fields);

@@ -1,0 +1,473 @@
+// The conversation without a window: the session against fake fields, a recording view and the
+// tracker simulator (or a tracker the test plays) on a pseudo-terminal.
+#include "config/fields.h"
+#include "fakefields.h"
+#include "session/messages.h"
+#include "session/session.h"
+#include "session/sessionview.h"
+#include "simfixture.h"
+
+#include <QSignalSpy>
+#include <QTest>
+
+namespace {
+
+const QString CrLf = QStringLiteral("\r\n");
+const QString Section = QStringLiteral("DURUzuv");
+
+QByteArray readAll(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void writeAll(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(bytes);
+}
+
+void writeReadConfigSettings(Session &session, const QString &port)
+{
+    session.WriteCommSet(port, QStringLiteral("9600"), QStringLiteral("1"), QStringLiteral("n"),
+                         QStringLiteral("8"), QStringLiteral("0"), QStringLiteral("2048"),
+                         QStringLiteral("2048"));
+}
+
+// The front end as the session sees it: every status in order, with the buttons as they stood
+// when it was shown, and hooks for what a user does meanwhile.
+class RecordingView : public SessionView
+{
+public:
+    struct Shown
+    {
+        QString text;
+        bool readEnabled;
+        bool writeEnabled;
+    };
+
+    void showStatus(const QString &text) override
+    {
+        shown.append({text, readEnabled, writeEnabled});
+        if (onStatus)
+            onStatus(text);
+    }
+    void setReadCaption(const QString &caption) override { readCaption = caption; }
+    void setReadEnabled(bool enabled) override { readEnabled = enabled; }
+    void setWriteEnabled(bool enabled) override { writeEnabled = enabled; }
+    QString portText() const override { return port; }
+    void setPortText(const QString &text) override { port = text; }
+    bool ask(const QString &question) override
+    {
+        questions << question;
+        if (onAsk)
+            onAsk();
+        return answer;
+    }
+
+    QStringList texts() const
+    {
+        QStringList all;
+        for (const Shown &s : shown)
+            all << s.text;
+        return all;
+    }
+    QString last() const { return shown.isEmpty() ? QString() : shown.last().text; }
+
+    QList<Shown> shown;
+    QString readCaption = QStringLiteral("Read Config");
+    bool readEnabled = true;
+    bool writeEnabled = false;
+    QString port;
+    bool answer = true;
+    QStringList questions;
+    std::function<void(const QString &)> onStatus;
+    std::function<void()> onAsk;
+};
+
+// Fields whose comment turns into text the tracker cannot take once the write has reached the
+// status text (its second look at it, after the check before anything is sent), as a user typing
+// during the pause before the comment would.
+class SpoiledDuringWrite : public FakeFields
+{
+public:
+    QString text(Field field) const override
+    {
+        if (field == Field::StatusText && ++statusReads == 2)
+            const_cast<SpoiledDuringWrite *>(this)->FakeFields::setText(
+                Field::CommentText, QStringLiteral("\u4E2D\u6587"));
+        return FakeFields::text(field);
+    }
+    mutable int statusReads = 0;
+};
+
+} // namespace
+
+class tst_Session : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void newFileHoldsNineLines();
+    void existingFileKeepsItsOtherLines();
+    void startOnCom10();
+    void startFails_data();
+    void startFails();
+    void readFillsTheFields();
+    void readOutcomeStandsAlone();
+    void writeSendsTheFieldsAndIsAcknowledged();
+    void writeStopsWhereAFieldCannotBeSent();
+    void ssidOutOfRangeSendsNothing();
+    void exitAsksOnce();
+    void lineDropEndsTheReadAtOnce();
+    void unwritableSettingsFileStillUsesTheChosenPort();
+
+private:
+    std::unique_ptr<QTemporaryDir> m_dir;
+    QString m_settings;
+};
+
+void tst_Session::init()
+{
+    m_dir = std::make_unique<QTemporaryDir>();
+    m_settings = m_dir->filePath(QStringLiteral("DURUzuv.ini"));
+    isolatePorts(m_settings);
+}
+
+void tst_Session::newFileHoldsNineLines()
+{
+    RecordingView view;
+    FakeFields fields;
+    Session window(m_settings, fields, view);
+    QVERIFY(QFile::remove(m_settings));
+
+    writeReadConfigSettings(window, QStringLiteral("COM3"));
+
+#ifdef Q_OS_WIN
+    const QByteArray end = "\r\n";
+#else
+    const QByteArray end = "\n";
+#endif
+    const QByteArray expected = "[DURUzuv]" + end + "par5=COM3" + end + "par4=9600" + end +
+                                "par1=1" + end + "par3=n" + end + "par2=8" + end + "par0=0" + end +
+                                "InBuff=2048" + end + "OutBuff=2048" + end;
+    QCOMPARE(readAll(m_settings), expected);
+}
+
+void tst_Session::existingFileKeepsItsOtherLines()
+{
+    RecordingView view;
+    FakeFields fields;
+    Session window(m_settings, fields, view);
+    // Hand-edited: other sections and lines, other key order and case, CR LF line ends.
+    const QByteArray before = "; kept as it is\r\n"
+                              "[Other]\r\n"
+                              "par5=COM8\r\n"
+                              "\r\n"
+                              "[durUZUV]\r\n"
+                              "OutBuff=512\r\n"
+                              "PAR5=COM12\r\n"
+                              "note=left alone\r\n"
+                              "par4=4800\r\n"
+                              "par1=2\r\n"
+                              "par3=e\r\n"
+                              "par2=7\r\n"
+                              "par0=2\r\n"
+                              "inbuff=x\r\n"
+                              "[PortMap]\r\n"
+                              "COM1=/nonexistent/a\r\n";
+    writeAll(m_settings, before);
+
+    writeReadConfigSettings(window, QStringLiteral("COM3"));
+
+    QByteArray expected = before;
+    expected.replace("OutBuff=512", "OutBuff=2048")
+        .replace("PAR5=COM12", "PAR5=COM3")
+        .replace("par4=4800", "par4=9600")
+        .replace("par1=2", "par1=1")
+        .replace("par3=e", "par3=n")
+        .replace("par2=7", "par2=8")
+        .replace("par0=2", "par0=0")
+        .replace("inbuff=x", "inbuff=2048");
+    QCOMPARE(readAll(m_settings), expected);
+    QCOMPARE(window.ReadINI(QStringLiteral("durUZUV"), QStringLiteral("Par5"), m_settings),
+             QStringLiteral("COM3"));
+}
+
+void tst_Session::startOnCom10()
+{
+    Simulator sim;
+    QVERIFY(sim.start(m_settings, 10));
+    RecordingView view;
+    FakeFields fields;
+    Session window(m_settings, fields, view);
+    writeReadConfigSettings(window, QStringLiteral("COM10"));
+    // Never read: the line settings stay 9600,n,8,1 whatever these say.
+    window.WriteINI(Section, QStringLiteral("par4"), QStringLiteral("300"), m_settings);
+    window.WriteINI(Section, QStringLiteral("par3"), QStringLiteral("e"), m_settings);
+
+    QVERIFY(window.START());
+
+    QCOMPARE(openHere(sim.terminal()), 1);
+    QCOMPARE(window.status(), QStringLiteral("串口COM10已经打开,正在连接......") + CrLf +
+                                  QStringLiteral("ComPortCOM10 is Open , Connecting....."));
+}
+
+void tst_Session::startFails_data()
+{
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<QStringList>("named"); // in both lines of the message
+
+    QTest::newRow("no such device") << "par5"
+                                    << "COM5" << QStringList{"COM5", "/nonexistent/norvo-tty5"};
+    QTest::newRow("par0 not a number") << "par0"
+                                       << "none" << QStringList{"COM3", "par0"};
+    QTest::newRow("InBuff not a number") << "InBuff"
+                                         << "big" << QStringList{"COM3", "InBuff"};
+    QTest::newRow("OutBuff beyond 16 bits") << "OutBuff"
+                                            << "65536" << QStringList{"COM3", "OutBuff"};
+    QTest::newRow("par5 without a number") << "par5"
+                                           << "COMX" << QStringList{"COMX"};
+    QTest::newRow("empty port name") << "par5"
+                                     << "" << QStringList{};
+    // A number beyond the built-in map names no device until the port map gives it one.
+    QTest::newRow("COM20 not mapped") << "par5"
+                                      << "COM20" << QStringList{"COM20", "PortMap"};
+}
+
+void tst_Session::startFails()
+{
+    QFETCH(QString, key);
+    QFETCH(QString, value);
+    QFETCH(QStringList, named);
+
+    Simulator sim;
+    QVERIFY(sim.start(m_settings, 3));
+    RecordingView view;
+    FakeFields fields;
+    Session window(m_settings, fields, view);
+    writeReadConfigSettings(window, QStringLiteral("COM3"));
+    window.WriteINI(Section, key, value, m_settings);
+
+    QVERIFY(!window.START());
+
+    QCOMPARE(openHere(sim.terminal()), 0);
+    const QStringList lines = window.status().split(CrLf);
+    QCOMPARE(lines.size(), 2);
+    for (const QString &name : named) {
+        QVERIFY2(lines[0].contains(name), qPrintable(lines[0]));
+        QVERIFY2(lines[1].contains(name), qPrintable(lines[1]));
+    }
+    QVERIFY2(lines[1].contains(QStringLiteral("cannot be opened")), qPrintable(lines[1]));
+}
+
+void tst_Session::readFillsTheFields()
+{
+    Simulator sim;
+    QVERIFY(sim.start(m_settings, 3, {"--answer-from", "2", "--set", "@01N0CALL:"}));
+    RecordingView view;
+    view.port = QStringLiteral("COM3");
+    FakeFields fields;
+    Session session(m_settings, fields, view);
+
+    QCOMPARE(session.read(), Session::Error::None);
+
+    QCOMPARE(view.texts(),
+             (QStringList{Messages::portOpening(QStringLiteral("COM3")), Messages::progress(1, 20),
+                          Messages::progress(2, 20), Messages::progress(3, 20),
+                          QStringLiteral("Connection is successful(连接成功)") + CrLf,
+                          Messages::readOutcome(true)}));
+    QCOMPARE(fields.text(Field::Callsign), QStringLiteral("N0CALL"));
+    QCOMPARE(fields.text(Field::Ssid), QStringLiteral("10"));
+    QCOMPARE(fields.text(Field::Version), QStringLiteral("NORVO SIM 1.0"));
+    QCOMPARE(view.readCaption, QStringLiteral("Read Config"));
+    QVERIFY(view.readEnabled && view.writeEnabled);
+    QCOMPARE(openHere(sim.terminal()), 0);
+    sim.settle();
+    QCOMPARE(sim.received(), QByteArray("@SETUP@SETUP@SETUP@DISP"));
+}
+
+// Whatever the display showed meanwhile, the read's outcome is its own two lines.
+void tst_Session::readOutcomeStandsAlone()
+{
+    Simulator sim;
+    QVERIFY(sim.start(m_settings, 3));
+    RecordingView view;
+    view.port = QStringLiteral("COM3");
+    FakeFields fields;
+    Session session(m_settings, fields, view);
+    view.onStatus = [&](const QString &text) {
+        if (text == QStringLiteral("Connection is successful(连接成功)\r\n")) {
+            view.onStatus = nullptr;
+            view.showStatus(Messages::defaultsLoaded());
+        }
+    };
+
+    QCOMPARE(session.read(), Session::Error::None);
+    QCOMPARE(view.last(), QStringLiteral("Connection is successful(连接成功)\r\n"
+                                         "Read successfully(读取成功)"));
+}
+
+void tst_Session::writeSendsTheFieldsAndIsAcknowledged()
+{
+    Simulator sim;
+    QVERIFY(sim.start(m_settings, 3));
+    RecordingView view;
+    view.port = QStringLiteral("COM3");
+    FakeFields fields;
+    fields.loadDefaults();
+    fields.setText(Field::Callsign, QStringLiteral("BG7XYZ"));
+    Session session(m_settings, fields, view);
+
+    QCOMPARE(session.write(), Session::Error::None);
+
+    QCOMPARE(view.texts(), (QStringList{Messages::writing(), Messages::writeOutcome(true)}));
+    // Both buttons stay off until the write is over.
+    QVERIFY(!view.shown.first().readEnabled && !view.shown.first().writeEnabled);
+    QVERIFY(view.readEnabled && view.writeEnabled);
+    sim.settle();
+    QVERIFY(sim.received().startsWith("@01BG7XYZ9@052"));
+    QVERIFY(sim.received().endsWith("@171"));
+    QVERIFY(sim.state().contains("01 BG7XYZ9"));
+}
+
+// A comment edited during a pause into text without a one-byte form: the write ends there, says
+// what went out, and does not claim success.
+void tst_Session::writeStopsWhereAFieldCannotBeSent()
+{
+    Simulator sim;
+    QVERIFY(sim.start(m_settings, 3));
+    RecordingView view;
+    view.port = QStringLiteral("COM3");
+    SpoiledDuringWrite fields;
+    fields.loadDefaults();
+    Session session(m_settings, fields, view);
+
+    QCOMPARE(session.write(), Session::Error::Unsendable);
+
+    QCOMPARE(view.last(), Messages::writeUnsendable(QStringLiteral("Comment Text"), 9));
+    QVERIFY(view.last().contains(QStringLiteral("Comment Text")));
+    QVERIFY(view.last().contains(QStringLiteral("the settings before it were written")));
+    QVERIFY(view.readEnabled && view.writeEnabled);
+    QCOMPARE(openHere(sim.terminal()), 0);
+    sim.settle();
+    QVERIFY(sim.received().endsWith(QByteArray("@09NORVO") + '\0' + "\r\n"));
+}
+
+void tst_Session::ssidOutOfRangeSendsNothing()
+{
+    Simulator sim;
+    QVERIFY(sim.start(m_settings, 3));
+    RecordingView view;
+    view.port = QStringLiteral("COM3");
+    FakeFields fields;
+    fields.loadDefaults();
+    fields.setText(Field::Ssid, QStringLiteral("16"));
+    Session session(m_settings, fields, view);
+
+    QCOMPARE(session.write(), Session::Error::Check);
+
+    QVERIFY2(view.last().contains(QStringLiteral("SSID")), qPrintable(view.last()));
+    sim.settle();
+    QCOMPARE(sim.received(), QByteArray());
+}
+
+// While the exit is under way (here in START's wait, before its question), a second exit does
+// nothing and a read or write is refused instead of taking the exit's port.
+void tst_Session::exitAsksOnce()
+{
+    Simulator sim;
+    QVERIFY(sim.start(m_settings, 3));
+    RecordingView view;
+    FakeFields fields;
+    fields.loadDefaults();
+    Session session(m_settings, fields, view);
+    writeReadConfigSettings(session, QStringLiteral("COM3"));
+    QSignalSpy ended(&session, &Session::ended);
+
+    QList<bool> nestedExits;
+    QList<Session::Error> nestedTransfers;
+    view.onStatus = [&](const QString &text) {
+        if (!text.startsWith(QStringLiteral("串口COM3已经打开")))
+            return;
+        view.onStatus = nullptr;
+        nestedExits << session.exit(QStringLiteral("again?"));
+        nestedTransfers << session.read() << session.write();
+    };
+
+    QVERIFY(session.exit(QStringLiteral("是否退出(EXIT) ?")));
+
+    QCOMPARE(view.questions, QStringList{QStringLiteral("是否退出(EXIT) ?")});
+    QCOMPARE(nestedExits, QList<bool>{false});
+    QCOMPARE(nestedTransfers, (QList<Session::Error>{Session::Error::Busy, Session::Error::Busy}));
+    QCOMPARE(ended.count(), 1);
+    QVERIFY(!session.exit(QStringLiteral("once more?")));
+    QCOMPARE(view.questions.size(), 1);
+    sim.settle();
+    QCOMPARE(sim.received(), QByteArray("@EXIT@EXIT"));
+}
+
+// The line drops in the read's pause: the read ends at once, and the buttons come back only
+// when it has.
+void tst_Session::lineDropEndsTheReadAtOnce()
+{
+    Simulator sim;
+    QVERIFY(sim.start(m_settings, 3, {"--never-answer", "--hangup-after", "1"}));
+    RecordingView view;
+    view.port = QStringLiteral("COM3");
+    FakeFields fields;
+    Session session(m_settings, fields, view);
+
+    QCOMPARE(session.read(), Session::Error::LineDropped);
+
+    const RecordingView::Shown failure = view.shown.last();
+    QVERIFY2(failure.text.contains(QStringLiteral("failed and was closed")),
+             qPrintable(failure.text));
+    QVERIFY(!failure.writeEnabled);
+    QVERIFY(!view.texts().contains(Messages::progress(2, 20)));
+    QVERIFY(view.readEnabled && view.writeEnabled);
+    QCOMPARE(view.readCaption, QStringLiteral("Read Config"));
+    // Over at once: a new read is not refused as running.
+    view.port = QStringLiteral("COM5");
+    QCOMPARE(session.read(), Session::Error::Port);
+}
+
+// The settings file cannot store the choice (a user without write access): the read still goes
+// to the port chosen, not the one the file remembers, and says that the choice was not saved.
+void tst_Session::unwritableSettingsFileStillUsesTheChosenPort()
+{
+    Simulator remembered;
+    QVERIFY(remembered.start(m_settings, 21));
+    Simulator chosen;
+    QVERIFY(chosen.start(m_settings, 20, {"--answer-from", "1"}));
+    IniFile(m_settings).write(Section, QStringLiteral("par5"), QStringLiteral("COM21"));
+    QFile::setPermissions(m_settings,
+                          QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther);
+    QFile::setPermissions(m_dir->path(), QFileDevice::ReadOwner | QFileDevice::ExeOwner |
+                                             QFileDevice::ReadOther | QFileDevice::ExeOther);
+    const bool writable = IniFile(m_settings).write(Section, QStringLiteral("probe"), {});
+    if (writable)
+        QSKIP("this user may write any file (root): run as an ordinary user");
+
+    RecordingView view;
+    view.port = QStringLiteral("COM20");
+    FakeFields fields;
+    Session session(m_settings, fields, view);
+
+    QCOMPARE(session.read(), Session::Error::None);
+
+    QVERIFY2(view.last().contains(m_settings), qPrintable(view.last()));
+    QVERIFY(view.last().startsWith(Messages::readOutcome(true)));
+    chosen.settle();
+    remembered.settle();
+    QCOMPARE(chosen.received(), QByteArray("@SETUP@DISP"));
+    QCOMPARE(remembered.received(), QByteArray());
+    QFile::setPermissions(m_dir->path(),
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+}
+
+QTEST_GUILESS_MAIN(tst_Session)
+#include "tst_session.moc"
