@@ -101,8 +101,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const IniDocument reread(written);
     if (holdsVerbatim(value))
         check(reread.value(section, key) == value);
-    const bool sameKey = otherSection.trimmed().compare(section.trimmed(), Qt::CaseInsensitive) == 0 &&
-                         otherKey.trimmed().compare(key.trimmed(), Qt::CaseInsensitive) == 0;
+    const bool sameKey =
+        otherSection.trimmed().compare(section.trimmed(), Qt::CaseInsensitive) == 0 &&
+        otherKey.trimmed().compare(key.trimmed(), Qt::CaseInsensitive) == 0;
     if (!sameKey)
         check(reread.value(otherSection, otherKey) == otherBefore);
     return 0;

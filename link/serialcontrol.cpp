@@ -228,7 +228,7 @@ bool SerialControl::applySettings()
 bool SerialControl::open()
 {
     if (isOpen()) {
-        setError(Error::Other, tr("%1 is already open").arg(portLabel()));
+        setError(Error::Other, tr("%1 is already open").arg(portLabel()), tr("it is already open"));
         return false;
     }
     if (m_port->isOpen())
@@ -285,7 +285,7 @@ bool SerialControl::open()
                 break;
             }
 #endif
-            setError(Error::Other, tr("%1 cannot be opened: %2").arg(portLabel(), reason));
+            setError(Error::Other, tr("%1 cannot be opened: %2").arg(portLabel(), reason), reason);
             break;
         }
         m_port->close();
@@ -420,7 +420,8 @@ void SerialControl::onPortError(int error)
     if (!m_port->isOpen() || m_gone)
         return;
     m_gone = true;
-    setError(Error::Gone, tr("%1 failed while open: %2").arg(m_openLabel, m_port->errorString()));
+    setError(Error::Gone, tr("%1 failed while open: %2").arg(m_openLabel, m_port->errorString()),
+             m_port->errorString());
     // Closed outside QSerialPort's own call chain, which is still running.
     QMetaObject::invokeMethod(this, &SerialControl::finishFailure, Qt::QueuedConnection);
 }
@@ -489,10 +490,11 @@ bool SerialControl::checkLock(bool removeStale)
     return true;
 }
 
-void SerialControl::setError(Error error, const QString &reason)
+void SerialControl::setError(Error error, const QString &reason, const QString &cause)
 {
     m_error = error;
     m_errorString = reason;
+    m_errorCause = cause;
     if (error != Error::Locked) {
         m_lockFile.clear();
         m_lockOwner = 0;

@@ -60,6 +60,8 @@ public:
 
     Error error() const { return m_error; }
     QString errorString() const { return m_errorString; }
+    // The cause alone, without the port: the system's words where it gave them.
+    QString errorCause() const { return m_errorCause; }
     // With Error::Locked: the lock file, and the process it names that still runs (0 when no
     // process of that number runs: the lock is stale), with the program's name where known.
     QString lockFile() const { return m_lockFile; }
@@ -78,7 +80,7 @@ signals:
     void failed();
 
 private:
-    void setError(Error error, const QString &reason);
+    void setError(Error error, const QString &reason, const QString &cause = {});
     QString portLabel() const;
     bool validSettings(QString *problem) const;
     bool applySettings();
@@ -105,6 +107,7 @@ private:
     std::function<QString(int)> m_resolver;
     Error m_error = Error::None;
     QString m_errorString;
+    QString m_errorCause;
     QString m_lockDirectory = QStringLiteral("/var/lock");
     QString m_lockFile;
     qint64 m_lockOwner = 0;

@@ -84,15 +84,31 @@ QString defaultsLoaded()
     return u"默认读取成功！！！"_s + CrLf + u"Default Load Successed"_s;
 }
 
-Reason reasonFor(SerialControl::Error error, const QString &detail)
+Reason reasonFor(const SerialControl &port)
 {
-    switch (error) {
+    switch (port.error()) {
     case SerialControl::Error::NoPortNumber:
         return portNameUnusable();
     case SerialControl::Error::NoSuchDevice:
         return {u"设备不存在"_s, u"no such device"_s};
     case SerialControl::Error::Busy:
         return {u"已被其他程序占用"_s, u"it is in use by another program"_s};
+    case SerialControl::Error::Locked: {
+        const QString file = port.lockFile();
+        if (port.lockOwner() == 0)
+            return {u"锁文件"_s + file +
+                        u"已失效（没有进程在使用），但无法删除；请以管理员身份删除它"_s,
+                    u"the lock file "_s + file +
+                        u" is stale (no process uses the port) but cannot be removed; remove it "
+                        u"as root"_s};
+        QString owner = QString::number(port.lockOwner());
+        if (!port.lockOwnerName().isEmpty())
+            owner += u" ("_s + port.lockOwnerName() + u')';
+        return {u"已被进程"_s + owner + u"占用（锁文件"_s + file + u"）"_s,
+                u"it is in use by process "_s + owner + u" (lock file "_s + file + u')'};
+    }
+    case SerialControl::Error::NotSerialPort:
+        return {u"这不是串口设备"_s, u"it is not a serial port"_s};
     case SerialControl::Error::PermissionDenied:
         return {u"没有权限（请运行 sudo usermod -aG dialout $USER，然后重新登录）"_s,
                 u"permission denied (run sudo usermod -aG dialout $USER, then log in again)"_s};
@@ -104,7 +120,9 @@ Reason reasonFor(SerialControl::Error error, const QString &detail)
     case SerialControl::Error::Other:
         break;
     }
-    return {u"错误："_s + detail, detail};
+    // The system's own words, which have no Chinese.
+    const QString cause = port.errorCause().isEmpty() ? port.errorString() : port.errorCause();
+    return {u"系统错误："_s + cause, cause};
 }
 
 Reason badSetting(const QString &key)

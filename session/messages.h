@@ -30,7 +30,8 @@ struct Reason
     QString chinese;
     QString english;
 };
-Reason reasonFor(SerialControl::Error error, const QString &detail);
+// Why the port's last open or send failed; a lock file is named with the process it names.
+Reason reasonFor(const SerialControl &port);
 Reason badSetting(const QString &key);
 Reason noDevice(const QString &portName, const QString &settingsPath);
 Reason noPortChosen();

@@ -163,8 +163,7 @@ bool Session::START()
 
     if (!MSComm1.open()) {
         setStatus(
-            Messages::portProblem(portName, MSComm1.devicePath(),
-                                  Messages::reasonFor(MSComm1.error(), MSComm1.errorString())));
+            Messages::portProblem(portName, MSComm1.devicePath(), Messages::reasonFor(MSComm1)));
         return false;
     }
 
@@ -326,8 +325,7 @@ bool Session::openChosenPortForWrite()
     MSComm1.setSettings(LineSettings);
     if (!MSComm1.open()) {
         setStatus(
-            Messages::portProblem(portName, MSComm1.devicePath(),
-                                  Messages::reasonFor(MSComm1.error(), MSComm1.errorString())));
+            Messages::portProblem(portName, MSComm1.devicePath(), Messages::reasonFor(MSComm1)));
         return false;
     }
     return true;
@@ -432,8 +430,7 @@ void Session::onPortFailed()
 {
     m_portFailed = true;
     const QString portName = u"COM"_s + QString::number(MSComm1.commPort());
-    setStatus(Messages::portFailed(portName, MSComm1.devicePath(),
-                                   Messages::reasonFor(MSComm1.error(), MSComm1.errorString())));
+    setStatus(Messages::portFailed(portName, MSComm1.devicePath(), Messages::reasonFor(MSComm1)));
     // A running sequence sees the failure as soon as its wait returns and ends itself; the
     // buttons come back only then.
 }
