@@ -123,9 +123,13 @@ void decodeTransMode(const ReportLine &line, FieldAccess &fields)
     fields.setEnabled(Field::DelayTime, Fields::delayTimeEditable(mode));
 }
 
+// Only the model lock of the version line holds a switch against its line: greyed and disabled
+// together. A switch disabled for another reason (the virtual-GPS rule disables SavePower) still
+// shows what the tracker reports, or the next write would send back a stale value.
 void decodeLockableSwitch(const ReportLine &line, FieldAccess &fields, Field field)
 {
-    if (fields.isEnabled(field))
+    const bool modelLocked = fields.checkState(field) == 2 && !fields.isEnabled(field);
+    if (!modelLocked)
         setSwitch(line, fields, field);
 }
 

@@ -2,6 +2,7 @@
 
 #include "config/fields.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <QLocale>
@@ -44,10 +45,14 @@ bool fitsOneByte(int bias, int n)
     return bias + n >= 0 && bias + n <= 0xff;
 }
 
+// APRS numbers a station's SSIDs 0 to 15. A larger one would go out as "@" (16) or beyond, which
+// opens a new command in mid-value; a negative one as a control character.
+constexpr int largestSsid = 15;
+
 std::optional<QChar> ssidCharacter(const FieldAccess &fields)
 {
     const auto ssid = wholeNumber(fields.text(Field::Ssid));
-    if (!ssid || !fitsOneByte(Fields::ssidBias, *ssid))
+    if (!ssid || *ssid < 0 || *ssid > largestSsid)
         return std::nullopt;
     return Fields::ssidChar(*ssid);
 }
@@ -250,6 +255,13 @@ constexpr std::array<WriteGroup, 16> groups{{
     {WriteCheck::None, 20, u"Beep", sendBeepEnable, nothingFree},
 }};
 
+// The delay time goes out as the four digits the tracker counts seconds in: no sign, no point.
+bool isFourDigits(const QString &text)
+{
+    return text.size() == 4 &&
+           std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c >= u'0' && c <= u'9'; });
+}
+
 bool isNumberOfLength(const QString &text, qsizetype length)
 {
     return text.size() == length && readNumber(text).has_value();
@@ -264,6 +276,16 @@ bool isOffsetInRange(const QString &text)
 QString writeError(const QString &chinese, const QString &english)
 {
     return u"写入出错，"_s + chinese + u"\r\n"_s + u"Write Error , "_s + english;
+}
+
+// A typed value named in a message; a freak length would push the English line out of sight.
+QString shortened(const QString &value)
+{
+    constexpr qsizetype longest = 12;
+    constexpr qsizetype kept = 5;
+    if (value.size() <= longest)
+        return value;
+    return value.left(kept) + u"…"_s + value.right(kept);
 }
 
 QString unsendableText(const QString &label)
@@ -309,7 +331,7 @@ bool checkPasses(WriteCheck check, const FieldAccess &fields)
     case WriteCheck::None:
         return true;
     case WriteCheck::DelayTime:
-        return isNumberOfLength(fields.text(Field::DelayTime), 4);
+        return isFourDigits(fields.text(Field::DelayTime));
     case WriteCheck::Offsets:
         return isOffsetInRange(fields.text(Field::LongitudeOffset)) &&
                isOffsetInRange(fields.text(Field::LatitudeOffset));
@@ -343,10 +365,14 @@ QString preflightFailureMessage(const FieldAccess &fields)
     // delay time and the frequency need no text check: checks A and C admit only ASCII.
     if (!hasLatin1Form(fields.text(Field::Callsign)))
         return unsendableText(u"Callsign"_s);
-    if (!wholeNumber(fields.text(Field::Ssid)))
+    const QString ssid = fields.text(Field::Ssid);
+    if (!readNumber(ssid))
         return writeError(u"SSID必须是数字"_s, u"SSID Must be a number ."_s);
-    if (!ssidCharacter(fields))
-        return writeError(u"SSID超出范围"_s, u"SSID is out of range ."_s);
+    if (!ssidCharacter(fields)) {
+        const QString shown = shortened(ssid);
+        return writeError(u"SSID "_s + shown + u" 超出范围0-15"_s,
+                          u"SSID "_s + shown + u" is out of range 0-15 ."_s);
+    }
     if (!hasLatin1Form(fields.text(Field::SymbolCode)))
         return unsendableText(u"Symbol"_s);
     if (!checkPasses(WriteCheck::DelayTime, fields))

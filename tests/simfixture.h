@@ -213,6 +213,18 @@ public:
     }
 
     QString path() const { return m_ends.path(); }
+
+    // Answers every "@SETUP" and every "@DISP" (with report, which may be empty) as told.
+    void answer(const QByteArray &report)
+    {
+        onReceive = [this, report](const QByteArray &bytes) {
+            if (bytes.contains("@SETUP"))
+                send("SETUP\r\n");
+            if (bytes.contains("@DISP") && !report.isEmpty())
+                send(report);
+        };
+    }
+
     void send(const QByteArray &bytes)
     {
         [[maybe_unused]] auto n = ::write(m_ends.master(), bytes.constData(), bytes.size());

@@ -186,10 +186,7 @@ void tst_Read::answerWithoutReport()
 {
     PtyTracker tracker;
     QVERIFY(tracker.open());
-    tracker.onReceive = [&](const QByteArray &bytes) {
-        if (bytes.contains("@SETUP"))
-            tracker.send("SETUP\r\n");
-    };
+    tracker.answer({});
     mapPort(m_settings, 4, tracker.path());
     MainWindow window(m_settings);
     window.show();
@@ -261,12 +258,7 @@ void tst_Read::reportInOnePieceRunsTheRules()
     // Byte by byte, line 15 first unchecks the box (its state is not there yet, and the rule
     // applies "Smart" to the delay box) and then checks it again (the rule enables the delay
     // box). Arriving in one piece must not skip that.
-    tracker.onReceive = [&](const QByteArray &bytes) {
-        if (bytes.contains("@SETUP"))
-            tracker.send("SETUP\r\n");
-        if (bytes.contains("@DISP"))
-            tracker.send("07 4\r\n15 1!3035.00N/11417.00ErPHG1010\r\n");
-    };
+    tracker.answer("07 4\r\n15 1!3035.00N/11417.00ErPHG1010\r\n");
     mapPort(m_settings, 4, tracker.path());
     MainWindow window(m_settings);
     child<QCheckBox>(window, "Check6")->setChecked(true);

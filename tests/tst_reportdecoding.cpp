@@ -87,6 +87,8 @@ private slots:
     void decodes();
     void changesNothing_data();
     void changesNothing();
+    void secondReadShowsSwitchesAsTheyAre_data();
+    void secondReadShowsSwitchesAsTheyAre();
     void standInFixesAnOffsetAlreadyShowingMinus47();
     void growingLineSettlesOnTheCompleteLine();
     void fullReportFillsEveryField();
@@ -307,6 +309,55 @@ void TestReportDecoding::changesNothing()
     const QString before = snapshot(fields);
     receive(fields, bytes);
     QCOMPARE(snapshot(fields), before);
+}
+
+// Two reads into the same window. The window's virtual-GPS rule disables SavePower while the box
+// is checked; the fake does the same, so a switch can be disabled without being locked.
+void TestReportDecoding::secondReadShowsSwitchesAsTheyAre_data()
+{
+    QTest::addColumn<QStringList>("first");
+    QTest::addColumn<QStringList>("second");
+    QTest::addColumn<int>("savePower");
+    QTest::addColumn<bool>("savePowerEnabled");
+    QTest::addColumn<int>("digiEnable");
+
+    const QString gpsOn = "15 1" + position;
+    const QString gpsOff = "15 0" + position;
+    QTest::newRow("virtual GPS on, save power turned off")
+        << QStringList{"12 0", "13 1", gpsOn} << QStringList{"12 1", "13 0", gpsOn} << 0 << false
+        << 1;
+    QTest::newRow("virtual GPS on, save power turned on")
+        << QStringList{"13 0", gpsOn} << QStringList{"13 1", gpsOn} << 1 << false << 0;
+    QTest::newRow("virtual GPS switched off between reads")
+        << QStringList{"13 1", gpsOn} << QStringList{"13 0", gpsOff} << 0 << true << 0;
+    QTest::newRow("model lock holds on a second read")
+        << QStringList{"00 A1234", "13 1", gpsOn} << QStringList{"00 A1234", "13 0", gpsOn} << 2
+        << false << 0;
+    QTest::newRow("model lock holds without virtual GPS")
+        << QStringList{"00 A1234", "13 1", gpsOff} << QStringList{"00 A1234", "13 0", gpsOff} << 2
+        << false << 0;
+    QTest::newRow("digi lock holds on a second read")
+        << QStringList{"00 A123T", "12 0", "13 1", gpsOn}
+        << QStringList{"00 A123T", "12 1", "13 0", gpsOn} << 0 << false << 2;
+}
+
+void TestReportDecoding::secondReadShowsSwitchesAsTheyAre()
+{
+    QFETCH(QStringList, first);
+    QFETCH(QStringList, second);
+    QFETCH(int, savePower);
+    QFETCH(bool, savePowerEnabled);
+    QFETCH(int, digiEnable);
+
+    FakeFields fields;
+    fields.onVirtualGpsChanged = [&fields] {
+        fields.setEnabled(Field::SavePower, fields.checkState(Field::VirtualGps) != 1);
+    };
+    receiveLines(fields, first);
+    receiveLines(fields, second);
+    QCOMPARE(fields.checkState(Field::SavePower), savePower);
+    QCOMPARE(fields.isEnabled(Field::SavePower), savePowerEnabled);
+    QCOMPARE(fields.checkState(Field::DigiEnable), digiEnable);
 }
 
 void TestReportDecoding::standInFixesAnOffsetAlreadyShowingMinus47()

@@ -9,10 +9,78 @@
 #include <QTest>
 #include <QThread>
 
+#include <algorithm>
+#include <cerrno>
+#include <cstdarg>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 
 Q_DECLARE_METATYPE(SerialControl::Error)
+
+namespace {
+
+// The output queue of a real serial driver, which a pseudo-terminal lacks: it hands bytes to its
+// far end at once and always reports nothing queued. Armed for one device, the queue reports
+// `queued` bytes and lets `leavePerLook` of them go each time it is looked at; with 0 the line is
+// stopped (flow control held, device stuck) and nothing leaves.
+struct DriverQueue
+{
+    dev_t device = 0;
+    bool armed = false;
+    int queued = 0;
+    int leavePerLook = 0;
+    bool discarded = false;
+    bool waitedOnStoppedLine = false; // a real driver would never have returned
+};
+DriverQueue driverQueue;
+
+bool isQueueDevice(int fd)
+{
+    struct stat st = {};
+    return driverQueue.armed && ::fstat(fd, &st) == 0 && S_ISCHR(st.st_mode) &&
+           st.st_rdev == driverQueue.device;
+}
+
+} // namespace
+
+// The program's calls into the driver, answered from the queue above for its device and passed
+// on to the kernel for everything else.
+extern "C" int ioctl(int fd, unsigned long request, ...) noexcept
+{
+    va_list args;
+    va_start(args, request);
+    void *arg = va_arg(args, void *);
+    va_end(args);
+    if (request == TIOCOUTQ && isQueueDevice(fd)) {
+        *static_cast<int *>(arg) = driverQueue.queued;
+        driverQueue.queued = std::max(0, driverQueue.queued - driverQueue.leavePerLook);
+        return 0;
+    }
+    return int(::syscall(SYS_ioctl, fd, request, arg));
+}
+
+extern "C" int tcflush(int fd, int queueSelector) noexcept
+{
+    if (queueSelector != TCIFLUSH && isQueueDevice(fd)) {
+        driverQueue.queued = 0;
+        driverQueue.discarded = true;
+    }
+    return int(::syscall(SYS_ioctl, fd, TCFLSH, queueSelector));
+}
+
+extern "C" int tcdrain(int fd)
+{
+    if (isQueueDevice(fd)) {
+        if (driverQueue.queued > 0 && driverQueue.leavePerLook == 0) {
+            driverQueue.waitedOnStoppedLine = true;
+            errno = EIO;
+            return -1;
+        }
+        driverQueue.queued = 0;
+    }
+    return int(::syscall(SYS_ioctl, fd, TCSBRK, 1));
+}
 
 namespace {
 
@@ -87,6 +155,39 @@ private slots:
         QVERIFY(!port.isOpen());
         QCOMPARE(pty.read(bytes.size()), bytes);
         QVERIFY(!port.send("@EXIT"));
+    }
+
+    // A send returns once the driver has put its bytes on the line, so that the pause after it
+    // is a pause on the line and a close right after it loses nothing; a stopped line fails the
+    // send within a bound and its bytes are discarded rather than freezing the window.
+    void sendWaitsForTheDriverQueue_data()
+    {
+        QTest::addColumn<int>("leavePerLook");
+        QTest::addColumn<bool>("sent");
+        QTest::newRow("line moving") << 4 << true;
+        QTest::newRow("line stopped") << 0 << false;
+    }
+    void sendWaitsForTheDriverQueue()
+    {
+        QFETCH(int, leavePerLook);
+        QFETCH(bool, sent);
+        PtyPair pty;
+        SerialControl port;
+        pointAt(port, pty.path());
+        QVERIFY(port.open());
+        struct stat st = {};
+        QCOMPARE(::stat(pty.path().toLocal8Bit().constData(), &st), 0);
+
+        driverQueue = {st.st_rdev, true, 16, leavePerLook, false, false};
+        const bool result = port.send(QStringLiteral("@09NORVO"));
+        const DriverQueue after = driverQueue;
+        driverQueue.armed = false;
+
+        QCOMPARE(result, sent);
+        QCOMPARE(after.queued, 0);
+        QCOMPARE(after.discarded, !sent);
+        QVERIFY(!after.waitedOnStoppedLine);
+        QCOMPARE(pty.read(8), QByteArray("@09NORVO"));
     }
 
     void dataEventComesThroughTheEventLoop()

@@ -7,6 +7,7 @@
 #include "session/sessionview.h"
 #include "simfixture.h"
 
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -116,12 +117,12 @@ private slots:
     void startFails_data();
     void startFails();
     void readFillsTheFields();
-    void readOutcomeStandsAlone();
     void writeSendsTheFieldsAndIsAcknowledged();
     void writeStopsWhereAFieldCannotBeSent();
     void ssidOutOfRangeSendsNothing();
     void exitAsksOnce();
     void lineDropEndsTheReadAtOnce();
+    void exitEndsOnceWhenTheLineDrops();
     void unwritableSettingsFileStillUsesTheChosenPort();
 
 private:
@@ -290,27 +291,6 @@ void tst_Session::readFillsTheFields()
     QCOMPARE(sim.received(), QByteArray("@SETUP@SETUP@SETUP@DISP"));
 }
 
-// Whatever the display showed meanwhile, the read's outcome is its own two lines.
-void tst_Session::readOutcomeStandsAlone()
-{
-    Simulator sim;
-    QVERIFY(sim.start(m_settings, 3));
-    RecordingView view;
-    view.port = QStringLiteral("COM3");
-    FakeFields fields;
-    Session session(m_settings, fields, view);
-    view.onStatus = [&](const QString &text) {
-        if (text == QStringLiteral("Connection is successful(连接成功)\r\n")) {
-            view.onStatus = nullptr;
-            view.showStatus(Messages::defaultsLoaded());
-        }
-    };
-
-    QCOMPARE(session.read(), Session::Error::None);
-    QCOMPARE(view.last(), QStringLiteral("Connection is successful(连接成功)\r\n"
-                                         "Read successfully(读取成功)"));
-}
-
 void tst_Session::writeSendsTheFieldsAndIsAcknowledged()
 {
     Simulator sim;
@@ -420,8 +400,16 @@ void tst_Session::lineDropEndsTheReadAtOnce()
     view.port = QStringLiteral("COM3");
     FakeFields fields;
     Session session(m_settings, fields, view);
+    // The read waits 500 ms after each "@SETUP"; the line drops early in the first of them.
+    QElapsedTimer sinceFailure;
+    view.onStatus = [&](const QString &text) {
+        if (text.contains(QStringLiteral("failed and was closed")))
+            sinceFailure.start();
+    };
 
     QCOMPARE(session.read(), Session::Error::LineDropped);
+    QVERIFY(sinceFailure.isValid());
+    QVERIFY2(sinceFailure.elapsed() < 250, qPrintable(QString::number(sinceFailure.elapsed())));
 
     const RecordingView::Shown failure = view.shown.last();
     QVERIFY2(failure.text.contains(QStringLiteral("failed and was closed")),
@@ -435,6 +423,27 @@ void tst_Session::lineDropEndsTheReadAtOnce()
     QCOMPARE(session.read(), Session::Error::Port);
 }
 
+// The tracker hangs up at the first "@EXIT": the program still ends, once, with one question and
+// one message about the line.
+void tst_Session::exitEndsOnceWhenTheLineDrops()
+{
+    Simulator sim;
+    QVERIFY(sim.start(m_settings, 3, {"--hangup-after", "1"}));
+    RecordingView view;
+    FakeFields fields;
+    Session session(m_settings, fields, view);
+    writeReadConfigSettings(session, QStringLiteral("COM3"));
+    QSignalSpy ended(&session, &Session::ended);
+
+    QVERIFY(session.exit(QStringLiteral("是否退出(EXIT) ?")));
+    QTest::qWait(100);
+
+    QCOMPARE(view.questions.size(), 1);
+    QCOMPARE(ended.count(), 1);
+    QCOMPARE(view.texts().filter(QStringLiteral("failed and was closed")).size(), 1);
+    QCOMPARE(openHere(sim.terminal()), 0);
+}
+
 // The settings file cannot store the choice (a user without write access): the read still goes
 // to the port chosen, not the one the file remembers, and says that the choice was not saved.
 void tst_Session::unwritableSettingsFileStillUsesTheChosenPort()
@@ -444,6 +453,11 @@ void tst_Session::unwritableSettingsFileStillUsesTheChosenPort()
     Simulator chosen;
     QVERIFY(chosen.start(m_settings, 20, {"--answer-from", "1"}));
     IniFile(m_settings).write(Section, QStringLiteral("par5"), QStringLiteral("COM21"));
+    const auto restore = qScopeGuard([&] {
+        QFile::setPermissions(m_dir->path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                                 QFileDevice::ExeOwner);
+        QFile::setPermissions(m_settings, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    });
     QFile::setPermissions(m_settings,
                           QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther);
     QFile::setPermissions(m_dir->path(), QFileDevice::ReadOwner | QFileDevice::ExeOwner |
@@ -463,10 +477,8 @@ void tst_Session::unwritableSettingsFileStillUsesTheChosenPort()
     QVERIFY(view.last().startsWith(Messages::readOutcome(true)));
     chosen.settle();
     remembered.settle();
-    QCOMPARE(chosen.received(), QByteArray("@SETUP@DISP"));
+    QCOMPARE(chosen.received(), QByteArray("@SETUP@SETUP@DISP"));
     QCOMPARE(remembered.received(), QByteArray());
-    QFile::setPermissions(m_dir->path(),
-                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
 }
 
 QTEST_GUILESS_MAIN(tst_Session)

@@ -387,31 +387,38 @@ void TestSimulator::takesSettingCommands()
 
 void TestSimulator::logsReceivedBytes()
 {
+    QElapsedTimer sinceBeforeStart;
+    sinceBeforeStart.start();
     QTemporaryDir dir;
     const QString log = dir.filePath(u"log"_s);
     Simulator sim({u"--log"_s, log});
     QVERIFY(sim.isReady());
 
     const QList<QByteArray> sends = {"@SETUP", "@052", "@09\xe9t\xe9" + freeTextEnd};
-    for (const QByteArray &bytes : sends) {
+    for (const QByteArray &bytes : sends)
         sim.send(bytes);
-        QTest::qSleep(30);
-    }
 
     QByteArray logged;
     QList<qint64> times;
-    QTRY_VERIFY(readLines(log).size() >= sends.size());
-    for (const QString &line : readLines(log)) {
-        const QStringList parts = line.split(u' ');
-        QCOMPARE(parts.size(), 2);
-        times << parts[0].toLongLong();
-        logged += QByteArray::fromHex(parts[1].toLatin1());
-    }
-    QCOMPARE(logged, sends.join());
+    const auto readLog = [&] {
+        logged.clear();
+        times.clear();
+        for (const QString &line : readLines(log)) {
+            const QStringList parts = line.split(u' ');
+            times << (parts.size() == 2 ? parts[0].toLongLong() : -1);
+            logged += QByteArray::fromHex(parts.last().toLatin1());
+        }
+        return logged;
+    };
+    // Every byte, in the order sent, each chunk stamped later than the one before it. The stamps
+    // count microseconds since the simulator started, so none can exceed the time since before
+    // it was started.
+    QTRY_COMPARE(readLog(), sends.join());
+    const qint64 ceiling = sinceBeforeStart.nsecsElapsed() / 1000;
+    QVERIFY(times.first() >= 0);
     for (qsizetype i = 1; i < times.size(); ++i)
         QVERIFY(times[i] > times[i - 1]);
-    // The sends were at least 50 ms apart.
-    QVERIFY(times.last() - times.first() >= 2 * 50000);
+    QVERIFY2(times.last() <= ceiling, qPrintable(u"%1 > %2"_s.arg(times.last()).arg(ceiling)));
 }
 
 void TestSimulator::portMapEntryLastsAsLongAsTheSimulator_data()

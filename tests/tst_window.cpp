@@ -434,6 +434,47 @@ private slots:
         QCOMPARE(combo3->currentText(), mode);
     }
 
+    // Typing into a drop-down combo is never a pick: no completion to an item, and leaving the
+    // box with an item's text raises no pick (which would run the transmit-mode rule).
+    void typedTextIsNoPick_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<int>("leaveBy");
+        for (const auto leave : {Qt::Key_Tab, Qt::Key_Return}) {
+            const char *how = leave == Qt::Key_Tab ? "Tab" : "Return";
+            QTest::addRow("offset prefix, %s", how) << u"Combo6"_s << u"-4"_s << int(leave);
+            QTest::addRow("offset item, %s", how) << u"Combo4"_s << u"-45"_s << int(leave);
+            QTest::addRow("ssid item, %s", how) << u"Combo5"_s << u"9"_s << int(leave);
+            QTest::addRow("ptt prefix, %s", how) << u"Combo2"_s << u"30"_s << int(leave);
+            QTest::addRow("trans mode prefix, %s", how) << u"Combo3"_s << u"Sm"_s << int(leave);
+            QTest::addRow("trans mode item, %s", how) << u"Combo3"_s << u"Smart"_s << int(leave);
+        }
+    }
+
+    void typedTextIsNoPick()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, typed);
+        QFETCH(int, leaveBy);
+        MainWindow &window = fresh();
+        window.show();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        auto *box = window.findChild<QComboBox *>(name);
+        auto *text10 = control<QLineEdit>(window, "Text10");
+        QSignalSpy picks(box, &QComboBox::activated);
+
+        box->lineEdit()->setFocus();
+        QTest::keyClicks(box->lineEdit(), typed);
+        QCOMPARE(box->currentText(), typed);
+        QTest::keyClick(box->lineEdit(), Qt::Key(leaveBy));
+        if (leaveBy == Qt::Key_Tab)
+            QVERIFY(!box->lineEdit()->hasFocus());
+        QCOMPARE(box->currentText(), typed);
+        QCOMPARE(picks.size(), 0);
+        QVERIFY(text10->isEnabled());
+    }
+
     void typingLimits_data()
     {
         QTest::addColumn<QString>("name");
@@ -469,6 +510,58 @@ private slots:
         QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
         QTest::keyClicks(box, QString(limit + 2, u'q'));
         QCOMPARE(box->text(), QString(limit, u'q'));
+    }
+
+    // how: "insert" as a drop or an input method does, "paste" with Ctrl+V.
+    void pasteInsertsWhatFits_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("before");
+        QTest::addColumn<int>("selectFrom");
+        QTest::addColumn<int>("selectTo"); // the cursor when nothing is selected
+        QTest::addColumn<QString>("pasted");
+        QTest::addColumn<QString>("after");
+        for (const QString &how : {u"insert"_s, u"paste"_s}) {
+            const auto row = [&how](const char *name) -> QTestData & {
+                return QTest::addRow("%s, %s", name, qPrintable(how)) << how;
+            };
+            row("empty callsign") << u"Text1"_s << QString() << 0 << 0 << u"BG7XYZW"_s
+                                  << u"BG7XYZ"_s;
+            row("into the middle") << u"Text1"_s << u"BG"_s << 1 << 1 << u"XYZWV"_s << u"BXYZWG"_s;
+            row("over a selection")
+                << u"Text1"_s << u"NOCALL"_s << 2 << 6 << u"BG7XYZ"_s << u"NOBG7X"_s;
+            row("full box") << u"Text1"_s << u"NOCALL"_s << 6 << 6 << u"X"_s << u"NOCALL"_s;
+            row("longer than the limit by the program")
+                << u"Text7"_s << u"a long decoded comment"_s << 22 << 22 << u"xy"_s
+                << u"a long decoded comment"_s;
+            row("delay time") << u"Text10"_s << u"0"_s << 1 << 1 << u"01500"_s << u"0015"_s;
+            row("fits whole") << u"Text3"_s << u"144."_s << 4 << 4 << u"6400"_s << u"144.6400"_s;
+        }
+    }
+
+    void pasteInsertsWhatFits()
+    {
+        QFETCH(QString, how);
+        QFETCH(QString, name);
+        QFETCH(QString, before);
+        QFETCH(int, selectFrom);
+        QFETCH(int, selectTo);
+        QFETCH(QString, pasted);
+        QFETCH(QString, after);
+        MainWindow &window = fresh();
+        auto *box = window.findChild<QLineEdit *>(name);
+        box->setEnabled(true);
+        box->setText(before);
+        box->setSelection(selectFrom, selectTo - selectFrom);
+
+        if (how == u"paste") {
+            QGuiApplication::clipboard()->setText(pasted);
+            QTest::keyClick(box, Qt::Key_V, Qt::ControlModifier);
+        } else {
+            box->insert(pasted);
+        }
+        QCOMPARE(box->text(), after);
     }
 
     void choiceOnly_data()

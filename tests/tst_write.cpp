@@ -326,12 +326,7 @@ void tst_Write::staleOkDoesNotCount()
 {
     PtyTracker tracker;
     QVERIFY(tracker.open());
-    tracker.onReceive = [&](const QByteArray &bytes) {
-        if (bytes.contains("@SETUP"))
-            tracker.send("SETUP\r\n");
-        if (bytes.contains("@DISP"))
-            tracker.send("01 AB    ;\r\nOK\r\n");
-    };
+    tracker.answer("01 AB    ;\r\nOK\r\n");
     mapPort(m_settings, 4, tracker.path());
     MainWindow window(m_settings);
     window.show();

@@ -199,6 +199,8 @@ void TestWriteGroups::group_data()
         << true << setText(F::Callsign, "BG7") << 1 << QStringList{"@01BG79"};
     QTest::newRow("ssid not a number sends nothing")
         << true << setText(F::Ssid, "x") << 1 << QStringList{};
+    QTest::newRow("ssid 16 sends nothing") << true << setText(F::Ssid, "16") << 1 << QStringList{};
+    QTest::newRow("ssid -1 sends nothing") << true << setText(F::Ssid, "-1") << 1 << QStringList{};
 
     QTest::newRow("digi path non")
         << true << setText(F::DigiPath, "Non") << 2 << QStringList{"@050"};
@@ -442,10 +444,15 @@ void TestWriteGroups::checks_data()
                                 << "" << false;
     QTest::newRow("A hex") << a << "0x1F"
                            << "" << false;
-    QTest::newRow("A sign") << a << "+015"
+    QTest::newRow("A 0000") << a << "0000"
                             << "" << true;
+    QTest::newRow("A plus sign") << a << "+015"
+                                 << "" << false;
+    QTest::newRow("A minus sign") << a << "-001"
+                                  << "" << false;
     QTest::newRow("A decimal point") << a << "1.50"
-                                     << "" << true;
+                                     << "" << false;
+    QTest::newRow("A fullwidth digits") << a << QString::fromUtf8("００１５") << "" << false;
     QTest::newRow("A decimal comma") << a << "1,50"
                                      << "" << false;
 
@@ -571,6 +578,11 @@ void TestWriteGroups::preflight_data()
                                  "Write Error , %1 has characters that cannot be sent .")
             .arg(QString::fromUtf8(label));
     };
+    const auto ssidOutOfRange = [](const char *ssid) {
+        return QString::fromUtf8("写入出错，SSID %1 超出范围0-15\r\n"
+                                 "Write Error , SSID %1 is out of range 0-15 .")
+            .arg(QString::fromUtf8(ssid));
+    };
 
     QTest::newRow("defaults") << Edit([](FakeFields &) {}) << QString();
     QTest::newRow("latin-1 callsign is fine")
@@ -592,10 +604,15 @@ void TestWriteGroups::preflight_data()
     QTest::newRow("ssid not a number")
         << setText(F::Ssid, "nine")
         << QString::fromUtf8("写入出错，SSID必须是数字\r\nWrite Error , SSID Must be a number .");
-    QTest::newRow("ssid beyond one byte")
-        << setText(F::Ssid, "208")
-        << QString::fromUtf8("写入出错，SSID超出范围\r\nWrite Error , SSID is out of range .");
-    QTest::newRow("ssid 207 is one byte") << setText(F::Ssid, "207") << QString();
+    QTest::newRow("ssid 16") << setText(F::Ssid, "16") << ssidOutOfRange("16");
+    QTest::newRow("ssid -1") << setText(F::Ssid, "-1") << ssidOutOfRange("-1");
+    QTest::newRow("ssid 15.5 halves to 16") << setText(F::Ssid, "15.5") << ssidOutOfRange("15.5");
+    QTest::newRow("ssid 208") << setText(F::Ssid, "208") << ssidOutOfRange("208");
+    QTest::newRow("ssid too large to convert")
+        << setText(F::Ssid, "98765432109876543210") << ssidOutOfRange("98765…43210");
+    QTest::newRow("ssid 15") << setText(F::Ssid, "15") << QString();
+    QTest::newRow("ssid 0") << setText(F::Ssid, "0") << QString();
+    QTest::newRow("ssid -0.4 rounds to 0") << setText(F::Ssid, "-0.4") << QString();
     QTest::newRow("delay") << setText(F::DelayTime, "15")
                            << checkFailureMessage(WriteCheck::DelayTime);
     QTest::newRow("offset") << setText(F::LatitudeOffset, "-46")

@@ -27,30 +27,43 @@ constexpr int CtcssTypedLength = 3;
 
 // Limits what the user types into a box, never what the program puts there: a text set by the
 // program (Ctcss's "----", a long decoded comment) stays whole, and the user may still shorten
-// it, but no edit may make the text longer than the limit or than it already is.
+// it, but no edit may make the text longer than the limit or than it already is. A paste keeps
+// as much of its start as fits, as a box with a maximum length does.
 class TypingLimit : public QValidator
 {
 public:
     TypingLimit(QLineEdit *edit, int limit)
-        : QValidator(edit), m_edit(edit), m_limit(limit), m_shownLength(edit->text().size())
+        : QValidator(edit), m_edit(edit), m_limit(limit), m_shown(edit->text())
     {
         connect(edit, &QLineEdit::textChanged, this,
-                [this](const QString &text) { m_shownLength = text.size(); });
+                [this](const QString &text) { m_shown = text; });
     }
 
-    State validate(QString &input, int &) const override
+    State validate(QString &input, int &pos) const override
     {
         // QLineEdit::setText clears the undo history before it asks; a user's edit is always
         // on it.
         if (!m_edit->isUndoAvailable())
             return Acceptable;
-        return input.size() <= std::max(m_limit, m_shownLength) ? Acceptable : Invalid;
+        const qsizetype excess = input.size() - std::max<qsizetype>(m_limit, m_shown.size());
+        if (excess <= 0)
+            return Acceptable;
+        // An insertion leaves the cursor behind the inserted text; its end is what does not fit.
+        if (pos < excess)
+            return Invalid;
+        QString cut = input;
+        cut.remove(pos - excess, excess);
+        if (cut == m_shown)
+            return Invalid; // nothing of it fits: the edit is refused and stays undoable
+        input = cut;
+        pos -= int(excess);
+        return Acceptable;
     }
 
 private:
     QLineEdit *m_edit;
     int m_limit;
-    int m_shownLength;
+    QString m_shown;
 };
 
 void limitTyping(QLineEdit *edit, int limit)
@@ -73,12 +86,13 @@ void appendItems(QComboBox *box, const QStringList &items)
 
 // A drop-down combo holds whatever text was typed. Qt's own editable combo would complete a typed
 // text to an item ("-4" becoming "-45") and, when the typed text equals an item, turn leaving the
-// box into a pick from the list; neither is a pick by the user.
+// box (Return, Tab, a click elsewhere) into a pick from the list; neither is a pick by the user.
+// The box hears of the leaving only through its text box's editingFinished, so nothing of the box
+// may listen to that signal.
 void keepTypedText(QComboBox *box)
 {
     box->setCompleter(nullptr);
-    QObject::disconnect(box->lineEdit(), SIGNAL(editingFinished()), box,
-                        SLOT(_q_editingFinished()));
+    QObject::disconnect(box->lineEdit(), &QLineEdit::editingFinished, box, nullptr);
 }
 
 // The selected member of an option group is its one tab stop; with none selected, Qt's own rule
