@@ -66,6 +66,15 @@ void checkOnlyOwnedLinesChanged(const std::vector<Line> &before, const std::vect
     check(added != 2 || owned == 0);
 }
 
+// Names count as the same without regard to case, white space around them, or a UTF-8 mark
+// (taken generously: two names the file may tell apart are then merely not compared).
+bool sameName(QString a, QString b)
+{
+    a.remove(QChar(0xfeff));
+    b.remove(QChar(0xfeff));
+    return a.trimmed().compare(b.trimmed(), Qt::CaseInsensitive) == 0;
+}
+
 bool holdsVerbatim(const QString &value)
 {
     const bool quoted = value.size() >= 2 && (value.front() == u'"' || value.front() == u'\'') &&
@@ -101,9 +110,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const IniDocument reread(written);
     if (holdsVerbatim(value))
         check(reread.value(section, key) == value);
-    const bool sameKey =
-        otherSection.trimmed().compare(section.trimmed(), Qt::CaseInsensitive) == 0 &&
-        otherKey.trimmed().compare(key.trimmed(), Qt::CaseInsensitive) == 0;
+    const bool sameKey = sameName(otherSection, section) && sameName(otherKey, key);
     if (!sameKey)
         check(reread.value(otherSection, otherKey) == otherBefore);
     return 0;

@@ -26,9 +26,12 @@ constexpr char NewFileLineEnd[] = "\r\n";
 constexpr char NewFileLineEnd[] = "\n";
 #endif
 
+// Blanks around a name are the file's own (spaces, tabs), on both sides: a name given with other
+// white space around it finds the line it was written as.
 bool sameName(const QByteArray &raw, const QString &name)
 {
-    return QString::fromUtf8(raw.trimmed()).compare(name.trimmed(), Qt::CaseInsensitive) == 0;
+    return QString::fromUtf8(raw.trimmed())
+               .compare(QString::fromUtf8(name.toUtf8().trimmed()), Qt::CaseInsensitive) == 0;
 }
 
 // The name of a section header line, or nothing when the line is not one.

@@ -12,6 +12,8 @@
 
 Q_DECLARE_METATYPE(IniFile::Problem)
 
+using namespace Qt::StringLiterals;
+
 class TestIniFile : public QObject
 {
     Q_OBJECT
@@ -158,6 +160,25 @@ private slots:
         if (!file.isEmpty())
             put(file);
         QCOMPARE(IniFile(path()).read(section, key), value);
+    }
+
+    // Names with white space the file does not count as blanks, on a line of their own.
+    void writtenNamesReadBack_data()
+    {
+        QTest::addColumn<QString>("section");
+        QTest::addColumn<QString>("key");
+        QTest::newRow("no-break space before a new section") << u"\u00a0Link"_s << u"Text"_s;
+        QTest::newRow("no-break space after a key") << u"Link"_s << u"Text\u00a0"_s;
+        QTest::newRow("ideographic space") << u"\u3000"_s << u"par5"_s;
+    }
+    void writtenNamesReadBack()
+    {
+        QFETCH(QString, section);
+        QFETCH(QString, key);
+        put("[Link]\nAddress=https://norvo.example/\n");
+        QVERIFY(IniFile(path()).write(section, key, "written"));
+        QCOMPARE(IniFile(path()).read(section, key), QString("written"));
+        QCOMPARE(IniFile(path()).read("Link", "Address"), QString("https://norvo.example/"));
     }
 
     void lineBreaksAreRefused_data()
