@@ -6,6 +6,7 @@
 #include <QFileInfo>
 #include <QSaveFile>
 #include <QStandardPaths>
+#include <QStringDecoder>
 
 #include <optional>
 
@@ -137,7 +138,9 @@ QString IniDocument::value(const QString &section, const QString &key) const
     if (at.key < 0)
         return {};
     const QByteArray &text = m_lines[size_t(at.key)].text;
-    const QString value = QString::fromUtf8(text.mid(equalsSign(text) + 1)).trimmed();
+    // A value is taken as written: a UTF-8 mark at its start is a character of it.
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::ConvertInitialBom);
+    const QString value = QString(decoder(text.mid(equalsSign(text) + 1))).trimmed();
     return unquoted(value).left(MaxValueLength);
 }
 

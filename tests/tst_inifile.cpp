@@ -171,6 +171,13 @@ private slots:
         QTest::newRow("no-break space after a key") << u"Link"_s << u"Text\u00a0"_s;
         QTest::newRow("ideographic space") << u"\u3000"_s << u"par5"_s;
     }
+    void writtenValueStartingWithAMarkReadsBack()
+    {
+        const QString value = u"\ufeffM"_s;
+        QVERIFY(IniFile(path()).write("DURUzuv", "par5", value));
+        QCOMPARE(IniFile(path()).read("DURUzuv", "par5"), value);
+    }
+
     void writtenNamesReadBack()
     {
         QFETCH(QString, section);
