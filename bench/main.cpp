@@ -5,7 +5,12 @@
 //   CPU / wall            processor time over wall time during a read and a write (goal <= 0.01)
 //   start-up              window created, ports 1-16 scanned, window shown (goal <= 250 ms median)
 //   receive path          report lines through the serial event and the decoding (goal >= 1 MB/s)
+//   norvo-cli write       the command line's write, process start to exit, over its pauses
+//                         (goal <= 1.02), and its start-up to the first byte sent
 //   peak memory           the process's maximum resident size
+#include "config/defaults.h"
+#include "config/fieldvalues.h"
+#include "config/profile.h"
 #include "link/inifile.h"
 #include "link/serialcontrol.h"
 #include "session/receivepath.h"
@@ -17,12 +22,14 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
+#include <fcntl.h>
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QElapsedTimer>
 #include <QProcess>
+#include <QSocketNotifier>
 #include <QTemporaryDir>
 #include <QWindow>
 #include <sys/resource.h>
@@ -249,12 +256,75 @@ void receivePath()
                 events);
 }
 
+// norvo-cli as a shell runs it, against a tracker played here on a pseudo-terminal, so that the
+// first byte's arrival and the process's start are read on one clock.
+void cliWrite(const QTemporaryDir &dir)
+{
+    PtyEnds pty;
+    if (!pty.open(O_NONBLOCK)) {
+        std::printf("norvo-cli write: no pseudo-terminal (%s)\n", qPrintable(pty.errorString()));
+        return;
+    }
+    const QString settings = isolatedSettings(dir, QStringLiteral("cli.ini"));
+    IniFile(settings).write(QStringLiteral("PortMap"), QStringLiteral("COM%1").arg(SimPort),
+                            pty.path());
+    FieldValues factory;
+    loadFactoryDefaults(factory);
+    Profile profile;
+    profile.readFields(factory);
+    const QString file = dir.filePath(QStringLiteral("factory.norvo"));
+    if (!profile.save(file, QStringLiteral("norvo-bench"), nullptr)) {
+        std::printf("norvo-cli write: cannot write %s\n", qPrintable(file));
+        return;
+    }
+
+    QList<double> walls, ratios, firstBytes, writeRatios;
+    for (int run = 0; run < WriteRuns; ++run) {
+        QElapsedTimer clock;
+        qint64 firstByteNs = -1;
+        QSocketNotifier notifier(pty.master(), QSocketNotifier::Read);
+        QObject::connect(&notifier, &QSocketNotifier::activated, [&] {
+            char buffer[4096];
+            while (::read(pty.master(), buffer, sizeof buffer) > 0) {
+                if (firstByteNs < 0) {
+                    firstByteNs = clock.nsecsElapsed();
+                    [[maybe_unused]] auto n = ::write(pty.master(), "OK\r\n", 4);
+                }
+            }
+        });
+        QProcess cli;
+        cli.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        clock.start();
+        cli.start(QCoreApplication::applicationDirPath() + QStringLiteral("/norvo-cli"),
+                  {QStringLiteral("write"), file, QStringLiteral("--port"),
+                   QStringLiteral("COM%1").arg(SimPort), QStringLiteral("--settings"), settings});
+        while (cli.state() != QProcess::NotRunning)
+            QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents,
+                                            5);
+        const double wallMs = double(clock.nsecsElapsed()) / 1e6;
+        if (cli.exitCode() != 0 || firstByteNs < 0) {
+            std::printf("norvo-cli write failed with status %d\n", cli.exitCode());
+            return;
+        }
+        const double firstMs = double(firstByteNs) / 1e6;
+        walls.append(wallMs);
+        ratios.append(wallMs / PausesMs);
+        firstBytes.append(firstMs);
+        writeRatios.append((wallMs - firstMs) / PausesMs);
+    }
+    std::printf("norvo-cli write: wall %.1f ms from process start to exit for %d ms of pauses, "
+                "ratio %.4f (goal <= 1.02); start-up to first byte sent %.1f ms; first byte to "
+                "exit ratio %.4f; median of %d\n",
+                median(walls), PausesMs, median(ratios), median(firstBytes), median(writeRatios),
+                WriteRuns);
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
-    // Names given on the command line pick parts: startup, write, read, receive.
+    // Names given on the command line pick parts: startup, write, read, receive, cli.
     const QStringList wanted = QCoreApplication::arguments().mid(1);
     const auto runs = [&](const char *name) {
         return wanted.isEmpty() || wanted.contains(QLatin1String(name));
@@ -268,6 +338,8 @@ int main(int argc, char *argv[])
         read(dir);
     if (runs("receive"))
         receivePath();
+    if (runs("cli"))
+        cliWrite(dir);
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     std::printf("peak memory (maximum resident size): %.1f MB\n", double(usage.ru_maxrss) / 1024);

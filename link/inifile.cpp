@@ -144,6 +144,18 @@ QString IniDocument::value(const QString &section, const QString &key) const
     return unquoted(value).left(MaxValueLength);
 }
 
+QStringList IniDocument::keys(const QString &section) const
+{
+    const Location at = find(section, {});
+    QStringList keys;
+    for (qsizetype i = at.section + 1; at.section >= 0 && i < at.sectionEnd; ++i) {
+        const QByteArray &text = m_lines[size_t(i)].text;
+        if (const qsizetype eq = equalsSign(text); eq > 0)
+            keys.append(QString::fromUtf8(text.left(eq)).trimmed());
+    }
+    return keys;
+}
+
 bool IniDocument::setValue(const QString &section, const QString &key, const QString &value)
 {
     // A line break in a name or value would add lines of its own to the file.
@@ -303,6 +315,11 @@ bool IniFile::load() const
 QString IniFile::read(const QString &section, const QString &key) const
 {
     return load() ? m_document->value(section, key) : QString();
+}
+
+QStringList IniFile::keys(const QString &section) const
+{
+    return load() ? m_document->keys(section) : QStringList();
 }
 
 bool IniFile::write(const QString &section, const QString &key, const QString &value)

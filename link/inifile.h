@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 #include <vector>
@@ -17,6 +18,8 @@ public:
 
     // Empty when the section or the key is missing; at most 254 characters.
     QString value(const QString &section, const QString &key) const;
+    // The keys of a section, in file order; empty when the section is missing.
+    QStringList keys(const QString &section) const;
     // Adds the section when missing; replaces the value when the key exists. Every other line
     // stays byte for byte. False, with nothing changed, for a name or value that would not stay
     // on its own line.
@@ -69,6 +72,10 @@ public:
 
     // Empty when the file, the section or the key is missing, or the file is refused.
     QString read(const QString &section, const QString &key) const;
+    // The keys of a section, in file order; empty when the file or the section is missing.
+    QStringList keys(const QString &section) const;
+    // The keys of a section, in file order; empty when the file or the section is missing.
+    QStringList keys(const QString &section) const;
     // Creates the file and the section when missing; replaces the value when the key exists.
     // Every other line stays byte for byte. The new file is written aside and renamed over the
     // old one, so a full disk or a crash leaves the old file whole. False when it is not written.

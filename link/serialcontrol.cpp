@@ -494,7 +494,7 @@ void SerialControl::setError(Error error, const QString &reason, const QString &
 {
     m_error = error;
     m_errorString = reason;
-    m_errorCause = cause;
+    m_errorCause = cause.isEmpty() ? reason : cause;
     if (error != Error::Locked) {
         m_lockFile.clear();
         m_lockOwner = 0;

@@ -60,7 +60,7 @@ public:
 
     Error error() const { return m_error; }
     QString errorString() const { return m_errorString; }
-    // The cause alone, without the port: the system's words where it gave them.
+    // What went wrong without naming the port, for a message that names it already.
     QString errorCause() const { return m_errorCause; }
     // With Error::Locked: the lock file, and the process it names that still runs (0 when no
     // process of that number runs: the lock is stale), with the program's name where known.

@@ -13,6 +13,14 @@ QString deviceText(const QString &device, bool chinese)
     return chinese ? u"无设备"_s : u"no device"_s;
 }
 
+// Added to a read's last message when the settings file could not keep the port chosen; the read
+// went on with it.
+const QString NotSavedChinese = u"；端口选择未能保存到设置文件"_s;
+QString notSavedEnglish(const QString &settingsPath)
+{
+    return u" ; the port choice could not be saved in "_s + settingsPath;
+}
+
 QString sentSoFar(int groupsSent, bool chinese)
 {
     if (chinese)
@@ -21,25 +29,49 @@ QString sentSoFar(int groupsSent, bool chinese)
                           : u"; nothing was written ."_s;
 }
 
+QString tryChinese(int attempt, int tries)
+{
+    return u"连接第"_s + QString::number(attempt) + u"/"_s + QString::number(tries) + u"次......"_s;
+}
+
+QString tryEnglish(int attempt, int tries)
+{
+    return u"Connection "_s + QString::number(attempt) + u"/"_s + QString::number(tries) +
+           u"Times......"_s;
+}
+
 } // namespace
 
 QString progress(int attempt, int tries)
 {
-    const QString n = QString::number(attempt);
-    const QString of = QString::number(tries);
-    return u"请立刻重新启动设备！------连接第"_s + n + u"/"_s + of + u"次......"_s + CrLf +
-           u"Please restart Norvo......Connection "_s + n + u"/"_s + of + u"Times......"_s;
+    return u"请立刻重新启动设备！------"_s + tryChinese(attempt, tries) + CrLf +
+           u"Please restart Norvo......"_s + tryEnglish(attempt, tries);
 }
 
-QString connectionFails(int tries)
+// The failure goes at the end of each language's line: a line of its own would not fit.
+QString connectionFails(int tries, const QString &unsavedSettingsPath)
 {
-    return progress(tries, tries) + CrLf + u"Connection fails(连接失败)"_s;
+    if (unsavedSettingsPath.isEmpty())
+        return u"请立刻重新启动设备！------"_s + tryChinese(tries, tries) + u"连接失败"_s + CrLf +
+               u"Please restart Norvo......"_s + tryEnglish(tries, tries) + u"Connection fails"_s;
+    return tryChinese(tries, tries) + u"连接失败"_s + NotSavedChinese + CrLf +
+           tryEnglish(tries, tries) + u"Connection fails"_s + notSavedEnglish(unsavedSettingsPath);
 }
 
-QString readOutcome(bool reportCame)
+QString connected()
 {
-    return u"Connection is successful(连接成功)"_s + CrLf +
-           (reportCame ? u"Read successfully(读取成功)"_s : u"Read fails(读取失败)"_s);
+    return u"Connection is successful(连接成功)"_s + CrLf;
+}
+
+QString readOutcome(bool reportCame, const QString &unsavedSettingsPath)
+{
+    if (unsavedSettingsPath.isEmpty())
+        return u"Connection is successful(连接成功)"_s + CrLf +
+               (reportCame ? u"Read successfully(读取成功)"_s : u"Read fails(读取失败)"_s);
+    return u"连接成功，"_s + (reportCame ? u"读取成功"_s : u"读取失败"_s) + NotSavedChinese + CrLf +
+           u"Connection is successful , "_s +
+           (reportCame ? u"read successfully"_s : u"read fails"_s) +
+           notSavedEnglish(unsavedSettingsPath);
 }
 
 QString transferRunning()
@@ -79,39 +111,44 @@ QString writeSendFailed(const QString &label, const QString &portName, int group
            sentSoFar(groupsSent, false);
 }
 
+QString writeInterrupted(int groupsSent, int groups)
+{
+    return u"写入已停止，已发送%1组设置中的%2组"_s.arg(groups).arg(groupsSent) +
+           sentSoFar(groupsSent, true) + CrLf +
+           u"Write stopped after %1 of %2 setting groups"_s.arg(groupsSent).arg(groups) +
+           sentSoFar(groupsSent, false);
+}
+
+QString writeCheckFailed(const QString &checkMessage, int groupsSent)
+{
+    const qsizetype end = checkMessage.indexOf(CrLf);
+    QString english = checkMessage.mid(end + CrLf.size());
+    if (english.endsWith(u" ."_s))
+        english.chop(2);
+    return checkMessage.left(end) + sentSoFar(groupsSent, true) + CrLf + english + u" "_s +
+           sentSoFar(groupsSent, false);
+}
+
 QString defaultsLoaded()
 {
     return u"默认读取成功！！！"_s + CrLf + u"Default Load Successed"_s;
 }
 
-Reason reasonFor(const SerialControl &port)
+Reason reasonFor(SerialControl::Error error, const QString &cause)
 {
-    switch (port.error()) {
+    switch (error) {
     case SerialControl::Error::NoPortNumber:
         return portNameUnusable();
     case SerialControl::Error::NoSuchDevice:
         return {u"设备不存在"_s, u"no such device"_s};
     case SerialControl::Error::Busy:
         return {u"已被其他程序占用"_s, u"it is in use by another program"_s};
-    case SerialControl::Error::Locked: {
-        const QString file = port.lockFile();
-        if (port.lockOwner() == 0)
-            return {u"锁文件"_s + file +
-                        u"已失效（没有进程在使用），但无法删除；请以管理员身份删除它"_s,
-                    u"the lock file "_s + file +
-                        u" is stale (no process uses the port) but cannot be removed; remove it "
-                        u"as root"_s};
-        QString owner = QString::number(port.lockOwner());
-        if (!port.lockOwnerName().isEmpty())
-            owner += u" ("_s + port.lockOwnerName() + u')';
-        return {u"已被进程"_s + owner + u"占用（锁文件"_s + file + u"）"_s,
-                u"it is in use by process "_s + owner + u" (lock file "_s + file + u')'};
-    }
+    case SerialControl::Error::Locked:
+        return {u"已被其他程序锁定"_s, u"another program has locked it"_s};
     case SerialControl::Error::NotSerialPort:
         return {u"这不是串口设备"_s, u"it is not a serial port"_s};
     case SerialControl::Error::PermissionDenied:
-        return {u"没有权限（请运行 sudo usermod -aG dialout $USER，然后重新登录）"_s,
-                u"permission denied (run sudo usermod -aG dialout $USER, then log in again)"_s};
+        return {u"没有权限，请加入dialout组"_s, u"permission denied; join the group dialout"_s};
     case SerialControl::Error::Gone:
         return {u"设备已断开"_s, u"the device has gone"_s};
     case SerialControl::Error::BadSettings:
@@ -121,22 +158,40 @@ Reason reasonFor(const SerialControl &port)
         break;
     }
     // The system's own words, which have no Chinese.
-    const QString cause = port.errorCause().isEmpty() ? port.errorString() : port.errorCause();
     return {u"系统错误："_s + cause, cause};
+}
+
+Reason reasonFor(const SerialControl &port)
+{
+    if (port.error() == SerialControl::Error::Locked)
+        return lockedBy(port.lockFile(), port.lockOwner(), port.lockOwnerName());
+    return reasonFor(port.error(), port.errorCause());
+}
+
+Reason lockedBy(const QString &lockFile, qint64 owner, const QString &ownerName)
+{
+    if (owner == 0)
+        return {u"锁文件"_s + lockFile + u"已失效但无法删除，请以管理员身份删除"_s,
+                u"the lock file "_s + lockFile +
+                    u" is stale (no process uses the port) but cannot be removed; remove it as "
+                    u"root"_s};
+    QString process = QString::number(owner);
+    if (!ownerName.isEmpty())
+        process += u" ("_s + ownerName + u')';
+    return {u"已被进程"_s + process + u"占用（锁文件"_s + lockFile + u"）"_s,
+            u"it is in use by process "_s + process + u" (lock file "_s + lockFile + u')'};
 }
 
 Reason badSetting(const QString &key)
 {
-    return {u"设置文件中的"_s + key + u"不是有效的数字"_s,
-            u"the settings file's "_s + key + u" is not a usable number"_s};
+    return {u"设置文件的"_s + key + u"不是数字"_s,
+            u"the settings file's "_s + key + u" is not a number"_s};
 }
 
 Reason noDevice(const QString &portName, const QString &settingsPath)
 {
-    return {u"此端口没有对应的设备，请在"_s + settingsPath + u"的[PortMap]中加入"_s + portName +
-                u"=设备路径"_s,
-            u"this port has no device; add "_s + portName + u"=<device> to [PortMap] in "_s +
-                settingsPath};
+    return {u"请在[PortMap]中加入"_s + portName + u"=设备路径"_s,
+            u"add "_s + portName + u"=<device> to [PortMap] in "_s + settingsPath};
 }
 
 Reason noPortChosen()
@@ -163,11 +218,6 @@ QString portFailed(const QString &portName, const QString &device, const Reason 
     return u"串口"_s + portName + u"（"_s + deviceText(device, true) + u"）出错，已关闭："_s +
            reason.chinese + CrLf + u"ComPort "_s + portName + u" ("_s + deviceText(device, false) +
            u") failed and was closed: "_s + reason.english;
-}
-
-QString choiceNotSaved(const QString &settingsPath)
-{
-    return u"端口选择未能保存(port choice not saved): "_s + settingsPath;
 }
 
 } // namespace Messages

@@ -6,15 +6,20 @@
 
 // Every text the conversation shows in the status display: a Chinese line, CR LF, an English
 // line, as the tracker tool has always shown them. Kept together so that they can be measured
-// against the display as a whole.
+// against the display as a whole: the window's box is small, and each message must be read whole
+// in it at a legible size (a Chinese line and two English lines at most).
 namespace Messages {
 
 inline const QString CrLf = QStringLiteral("\r\n");
 
 QString progress(int attempt, int tries);
-QString connectionFails(int tries);
+// The last try unanswered. unsavedSettingsPath: the settings file that could not keep the port
+// chosen (the conversation went on with it), or empty.
+QString connectionFails(int tries, const QString &unsavedSettingsPath = {});
+// The tracker answered; its report is on its way.
+QString connected();
 // The whole outcome of a read, composed when its last wait ends.
-QString readOutcome(bool reportCame);
+QString readOutcome(bool reportCame, const QString &unsavedSettingsPath = {});
 QString transferRunning();
 QString portOpening(const QString &portName);
 QString writing();
@@ -22,6 +27,10 @@ QString writeOutcome(bool acknowledged);
 // A write that ended part-way: a field that can no longer be sent, or a send the port refused.
 QString writeUnsendable(const QString &label, int groupsSent);
 QString writeSendFailed(const QString &label, const QString &portName, int groupsSent);
+// A write stopped on request (Ctrl+C of the command line) after some of its groups.
+QString writeInterrupted(int groupsSent, int groups);
+// A field spoiled during a pause of the write failed its check where it guards its group.
+QString writeCheckFailed(const QString &checkMessage, int groupsSent);
 QString defaultsLoaded();
 
 // The reason a port cannot be used, in both languages.
@@ -30,8 +39,10 @@ struct Reason
     QString chinese;
     QString english;
 };
-// Why the port's last open or send failed; a lock file is named with the process it names.
+Reason reasonFor(SerialControl::Error error, const QString &cause);
+// Why the port's last open failed, a lock file named with the process it names.
 Reason reasonFor(const SerialControl &port);
+Reason lockedBy(const QString &lockFile, qint64 owner, const QString &ownerName);
 Reason badSetting(const QString &key);
 Reason noDevice(const QString &portName, const QString &settingsPath);
 Reason noPortChosen();
@@ -39,8 +50,5 @@ Reason portNameUnusable();
 
 QString portProblem(const QString &portName, const QString &device, const Reason &reason);
 QString portFailed(const QString &portName, const QString &device, const Reason &reason);
-// One line added under an outcome when the chosen port could not be remembered in the settings
-// file: the conversation went on with the port chosen.
-QString choiceNotSaved(const QString &settingsPath);
 
 } // namespace Messages

@@ -20,6 +20,8 @@ const QString ReadCaption = u"Read Config"_s;
 const QString StopCaption = u"Stop"_s;
 constexpr int ScannedPorts = 16;
 constexpr int SetupTries = 20;
+// The serial control reports a failure one turn of the event loop after it saw it.
+constexpr int PortFailureLatencyMs = 100;
 
 // Holds a value for the length of a scope and gives the old one back on every way out, so a
 // sequence that runs nested inside another one's wait hands the outer one its state back.
@@ -181,8 +183,16 @@ void Session::WaitMs(int ms)
 
 QList<Session::Port> Session::scanPorts()
 {
+    QList<int> numbers;
+    for (int n = 1; n <= ScannedPorts; ++n)
+        numbers.append(n);
+    return scanPorts(numbers);
+}
+
+QList<Session::Port> Session::scanPorts(const QList<int> &numbers)
+{
     QList<Port> ports;
-    for (int n = 1; n <= ScannedPorts; ++n) {
+    for (int n : numbers) {
         MSComm1.setCommPort(n);
         if (!MSComm1.open())
             continue;
@@ -257,9 +267,7 @@ Session::Error Session::read()
     m_view.setWriteEnabled(false);
 
     WriteCommSet(chosenPort(), u"9600"_s, u"1"_s, u"n"_s, u"8"_s, u"0"_s, u"2048"_s, u"2048"_s);
-    const QString unsaved = m_unsavedCommSet.isEmpty()
-                                ? QString()
-                                : Messages::CrLf + Messages::choiceNotSaved(m_settingsPath);
+    const QString unsaved = m_unsavedCommSet.isEmpty() ? QString() : m_settingsPath;
     if (!START()) {
         backToIdle();
         return finish(Error::Port);
@@ -278,14 +286,15 @@ Session::Error Session::read()
     for (ConnectTry = 1; ConnectTry <= SetupTries; ++ConnectTry) {
         if (stopped())
             return stopHere();
-        setStatus(Messages::progress(ConnectTry, SetupTries));
+        m_status = Messages::progress(ConnectTry, SetupTries);
+        m_view.showProgress(m_status, ConnectTry, SetupTries);
         if (!MSComm1.isOpen())
             return finish(Error::Stopped);
         MSComm1.send(u"@SETUP"_s);
         if (ConnectTry > SetupTries - 1)
-            setStatus(Messages::connectionFails(SetupTries) + unsaved);
+            setStatus(Messages::connectionFails(SetupTries, unsaved));
         if (m_receive.connected()) {
-            setStatus(u"Connection is successful(连接成功)"_s + Messages::CrLf);
+            setStatus(Messages::connected());
             MSComm1.send(u"@DISP"_s);
             m_receive.clearLine();
             m_receive.clearConnected();
@@ -295,7 +304,7 @@ Session::Error Session::read()
                 return stopHere();
             // Only a report that came is a successful read; an answer to "@SETUP" alone is not.
             const bool reportCame = m_receive.reportLines() > linesBefore;
-            setStatus(Messages::readOutcome(reportCame) + unsaved);
+            setStatus(Messages::readOutcome(reportCame, unsaved));
             result = reportCame ? Error::None : Error::NoReport;
             break;
         }
@@ -359,13 +368,23 @@ Session::Error Session::write()
     const QString portName = u"COM"_s + QString::number(MSComm1.commPort());
     setStatus(Messages::writing());
 
+    m_stopRequested = false;
     PortSink sink(MSComm1, [this](int ms) {
         WaitMs(ms);
-        return !stopped();
+        return !stopped() && !m_stopRequested;
     });
     const WriteOutcome outcome = runWrite(m_fields, sink);
     if (m_ending)
         return finish(Error::Stopped);
+    // A send the line refused because the line itself failed: the port's report of it is already
+    // on its way through the event loop, and says more than the refused send would.
+    if (outcome.end == WriteOutcome::End::SendFailed && !MSComm1.isOpen() && !m_portFailed)
+        waitMs(PortFailureLatencyMs, [this] { return m_portFailed; });
+    // A stop in the pause inside the virtual-GPS group ends that group as a failed send.
+    if (std::exchange(m_stopRequested, false) &&
+        (outcome.end == WriteOutcome::End::Stopped || outcome.end == WriteOutcome::End::SendFailed))
+        return fail(Error::Stopped,
+                    Messages::writeInterrupted(outcome.groupsSent(), int(writeGroups().size())));
     if (m_portFailed) {
         // The port's own message says what happened to the line.
         backToIdle();
@@ -374,7 +393,8 @@ Session::Error Session::write()
 
     switch (outcome.end) {
     case WriteOutcome::End::CheckFailed:
-        return fail(Error::Check, checkFailureMessage(outcome.check));
+        return fail(Error::Check, Messages::writeCheckFailed(checkFailureMessage(outcome.check),
+                                                             outcome.groupsSent()));
     case WriteOutcome::End::Unsendable:
         return fail(Error::Unsendable,
                     Messages::writeUnsendable(outcome.label(), outcome.groupsSent()));
@@ -392,6 +412,14 @@ Session::Error Session::write()
     backToIdle();
     m_receive.clearLine();
     return finish(acknowledged ? Error::None : Error::NotAcknowledged);
+}
+
+void Session::stop()
+{
+    if (m_transfer == Transfer::Reading && MSComm1.isOpen())
+        read();
+    else if (m_transfer == Transfer::Writing)
+        m_stopRequested = true;
 }
 
 bool Session::exit(const QString &question)
@@ -414,8 +442,11 @@ bool Session::exit(const QString &question)
     }
 
     m_ending = true;
-    // Without a port the user still gets out; the tracker then stays in its set-up mode.
+    // Without a port the user still gets out; the tracker then stays in its set-up mode, and
+    // error() says why.
+    finish(Error::Port);
     if (ready && (MSComm1.isOpen() || MSComm1.open())) {
+        finish(Error::None);
         WaitMs(200);
         MSComm1.send(u"@EXIT"_s);
         WaitMs(200);

@@ -67,11 +67,17 @@ public:
     QString rememberedPort() const;
     // The ports COM1 to COM16 that open now.
     QList<Port> scanPorts();
+    // The same for the given port numbers, such as those beyond 16 that the port map names.
+    QList<Port> scanPorts(const QList<int> &numbers);
 
     // "Read Config": the handshake, then the report into the fields; during a read, a Stop.
     Error read();
     // "Write Config": every setting, paced, then the acknowledgement.
     Error write();
+    // For a front end without a Stop button (Ctrl+C of the command line): a running read stops
+    // as its Stop does, a running write at its next pause, saying how many groups went out.
+    // Either way the port is closed and the sequence returns Error::Stopped.
+    void stop();
     // "Exit" and the window's close box: asks, and on yes tells the tracker to leave its set-up
     // mode and emits ended(). True when the program is to end.
     bool exit(const QString &question);
@@ -136,6 +142,8 @@ private:
     // The port failed while a sequence held it; the sequence stops quietly and the failure
     // message stays.
     bool m_portFailed = false;
+    // stop() asked the running write to end at its next pause.
+    bool m_stopRequested = false;
     // The line settings meant for the file when the file would not take them.
     QList<std::pair<QString, QString>> m_unsavedCommSet;
     QString m_status;

@@ -21,4 +21,12 @@ public:
     virtual void setPortText(const QString &text) = 0;
     // A yes/no question; true for yes.
     virtual bool ask(const QString &question) = 0;
+    // A read's try to reach the tracker (attempt 1 to tries), with the status that tells of it.
+    // The window shows that status; a terminal may say it its own way.
+    virtual void showProgress(const QString &status, int attempt, int tries)
+    {
+        Q_UNUSED(attempt);
+        Q_UNUSED(tries);
+        showStatus(status);
+    }
 };

@@ -91,6 +91,7 @@ int main(int argc, char *argv[])
         {"garbage", "Send a line of noise before every reply line."},
         {"hangup-after", "Hang up on the Nth received command instead of answering it.", "N"},
         {"long-line", "After the @SETUP answer send N bytes without a line end.", "N"},
+        {"refuse", "Neither keep nor acknowledge setting commands of CODE (repeatable).", "CODE"},
     });
     parser.process(app);
 
@@ -117,6 +118,12 @@ int main(int argc, char *argv[])
         options.hangUpAfter = positiveNumber(parser, "hangup-after");
     if (parser.isSet("long-line"))
         options.longLine = positiveNumber(parser, "long-line");
+    for (const QString &code : parser.values("refuse")) {
+        bool ok = false;
+        options.refused.append(code.toInt(&ok));
+        if (!ok || code.size() != 2)
+            fail(QStringLiteral("--refuse takes a two-digit setting code, such as 16"));
+    }
     if (parser.isSet("portmap") != parser.isSet("com"))
         fail(QStringLiteral("--portmap and --com go together"));
     const int comNumber = parser.isSet("com") ? positiveNumber(parser, "com") : 0;

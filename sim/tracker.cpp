@@ -278,13 +278,22 @@ QByteArray Tracker::acknowledgement(const QByteArray &command) const
     return {};
 }
 
+bool Tracker::isRefused(const QByteArray &command) const
+{
+    bool isCode = false;
+    const int code = command.mid(1, 2).toInt(&isCode);
+    return command.startsWith('@') && isCode && m_options.refused.contains(code);
+}
+
 void Tracker::handle(const QByteArray &command)
 {
     ++m_commandCount;
     QByteArray reply;
     if (m_awaitingPosition) {
         m_awaitingPosition = false;
-        if (m_model.setPosition(command)) {
+        if (m_refusingPosition) {
+            m_refusingPosition = false;
+        } else if (m_model.setPosition(command)) {
             emit settingsChanged();
             reply = acknowledgement("@151");
         } else {
@@ -305,6 +314,14 @@ void Tracker::handle(const QByteArray &command)
         if (m_inSetupMode)
             qInfo("set-up mode left");
         m_inSetupMode = false;
+    } else if (isRefused(command)) {
+        qWarning().noquote() << "refused command" << command.toHex(' ');
+        if (command.startsWith("@151")) {
+            // Its position still follows in a send of its own, and is refused with it.
+            m_awaitingPosition = command == "@151";
+            m_refusingPosition = m_awaitingPosition;
+            m_splitter.expectFreeText();
+        }
     } else if (m_model.apply(command)) {
         emit settingsChanged();
         if (command == "@151") {

@@ -59,6 +59,9 @@ struct TrackerOptions
     bool garbage = false;
     int hangUpAfter = 0; // 0: never
     int longLine = 0;
+    // Setting codes whose commands are taken but neither kept nor acknowledged, as a tracker
+    // does that lacks a setting.
+    QList<int> refused;
 };
 
 // The tracker's side of the conversation: takes received bytes, answers through send().
@@ -83,6 +86,7 @@ private:
     void handle(const QByteArray &command);
     QByteArray replyLine(const QByteArray &text) const;
     QByteArray acknowledgement(const QByteArray &command) const;
+    bool isRefused(const QByteArray &command) const;
 
     TrackerOptions m_options;
     TrackerModel m_model;
@@ -92,5 +96,6 @@ private:
     int m_commandCount = 0;
     bool m_inSetupMode = false;
     bool m_awaitingPosition = false;
+    bool m_refusingPosition = false;
     bool m_hungUp = false;
 };

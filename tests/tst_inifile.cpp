@@ -188,6 +188,16 @@ private slots:
         QCOMPARE(IniFile(path()).read("Link", "Address"), QString("https://norvo.example/"));
     }
 
+    void keysOfASection()
+    {
+        put("[PortMap]\r\nCOM1=/dev/a\r\n; COM2=/dev/b\r\n\r\n com20 = /dev/c\r\n"
+            "[portmap2]\r\nCOM3=/dev/d\r\n");
+        const IniFile ini(path());
+        QCOMPARE(ini.keys("portmap"), QStringList({"COM1", "com20"}));
+        QCOMPARE(ini.keys("Missing"), QStringList());
+        QCOMPARE(IniFile(m_dir.filePath("none.ini")).keys("PortMap"), QStringList());
+    }
+
     void lineBreaksAreRefused_data()
     {
         QTest::addColumn<QString>("key");

@@ -119,7 +119,9 @@ void tst_Read::neverAnswered()
     QStringList expected{portOpen(QStringLiteral("COM3"))};
     for (int n = 1; n < 20; ++n)
         expected.append(progress(n));
-    expected.append(progress(20) + CrLf + QStringLiteral("Connection fails(连接失败)"));
+    // The failure ends each language's line: a third line would not fit the display.
+    expected.append(progress(20).replace(CrLf, QStringLiteral("连接失败") + CrLf) +
+                    QStringLiteral("Connection fails"));
     QCOMPARE(messages.seen, expected);
     expectIdle(window, true, sim.terminal());
 

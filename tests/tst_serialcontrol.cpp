@@ -387,6 +387,9 @@ private slots:
         QVERIFY(port.errorString().contains(QStringLiteral("COM%1").arg(number)));
         if (namesDevice)
             QVERIFY2(port.errorString().contains(device), qPrintable(port.errorString()));
+        if (error == SerialControl::Error::Other)
+            QVERIFY2(!port.errorCause().isEmpty() && !port.errorCause().contains(device),
+                     qPrintable(port.errorCause()));
 
         // A failed open leaves the control usable.
         ::ioctl(pty.terminalFd(), TIOCNXCL);

@@ -475,8 +475,7 @@ void tst_Session::unwritableSettingsFileStillUsesTheChosenPort()
 
     QCOMPARE(session.read(), Session::Error::None);
 
-    QVERIFY2(view.last().contains(m_settings), qPrintable(view.last()));
-    QVERIFY(view.last().startsWith(Messages::readOutcome(true)));
+    QCOMPARE(view.last(), Messages::readOutcome(true, m_settings));
     chosen.settle();
     remembered.settle();
     QCOMPARE(chosen.received(), QByteArray("@SETUP@SETUP@DISP"));

@@ -349,6 +349,13 @@ void TestSimulator::takesSettingCommands_data()
     QTest::newRow("two in one send")
         << each << QList<QByteArray>{"@053@171"} << u"05 3"_s << QByteArray("OK\r\nOK\r\n");
     QTest::newRow("refused") << each << QList<QByteArray>{"@058"} << u"05 2"_s << QByteArray();
+    QTest::newRow("refused code") << QStringList{u"--refuse"_s, u"16"_s}
+                                  << QList<QByteArray>{"@16430.1250", "@052"} << u"16 144.6400"_s
+                                  << QByteArray("OK\r\n");
+    QTest::newRow("refused position, and the next command taken")
+        << QStringList{u"--refuse"_s, u"15"_s}
+        << QList<QByteArray>{"@151", "!1234.56N/12345.67E>@05" + freeTextEnd, "@053"}
+        << u"15 0!3035.00N/11417.00ErPHG1010"_s << QByteArray("OK\r\n");
     QTest::newRow("ack never") << QStringList{u"--ack"_s, u"never"_s}
                                << QList<QByteArray>{"@052", "@170"} << u"17 0"_s << QByteArray();
     QTest::newRow("ack last") << QStringList{u"--ack"_s, u"last"_s}

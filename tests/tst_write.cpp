@@ -234,6 +234,17 @@ void tst_Write::badFieldSendsNothing_data()
     QTest::addColumn<QString>("message");
 
     QTest::newRow("A: delay too short") << QByteArray("Text10") << QStringLiteral("15") << CheckA;
+    QTest::newRow("A: delay with a sign")
+        << QByteArray("Text10") << QStringLiteral("-001") << CheckA;
+    QTest::newRow("A: delay with a point")
+        << QByteArray("Text10") << QStringLiteral("1.50") << CheckA;
+    QTest::newRow("SSID 16, which would go out as @")
+        << QByteArray("Combo5") << QStringLiteral("16")
+        << QStringLiteral("写入出错，SSID 16 超出范围0-15") + CrLf +
+               QStringLiteral("Write Error , SSID 16 is out of range 0-15 .");
+    QTest::newRow("SSID -1") << QByteArray("Combo5") << QStringLiteral("-1")
+                             << QStringLiteral("写入出错，SSID -1 超出范围0-15") + CrLf +
+                                    QStringLiteral("Write Error , SSID -1 is out of range 0-15 .");
     QTest::newRow("B: offset 46")
         << QByteArray("Combo4") << QStringLiteral("46")
         << QStringLiteral("写入出错，精度和纬度的纠偏范围为-45 ---45之间") + CrLf +
@@ -288,7 +299,10 @@ void tst_Write::fieldSpoiledDuringPause()
     clickOn(window, "Command2");
 
     QVERIFY(spoiler.done);
-    QCOMPARE(window.status(), CheckA);
+    QCOMPARE(window.status(),
+             QStringLiteral("写入出错Delay Time取值必须是0000-9999，之前的设置已写入") + CrLf +
+                 QStringLiteral("Write Error , Delay Time Value Must be 0000-9999 ; the settings "
+                                "before it were written ."));
     expectIdle(window, sim.terminal());
     sim.settle();
     QCOMPARE(sim.received(), joined(factoryWrite(false).first(7)));

@@ -10,5 +10,5 @@ $sudo apt-get install -y --no-install-recommends \
     qt6-base-dev qt6-base-dev-tools qt6-serialport-dev libgl-dev \
     qt6-qpa-plugins fonts-noto-cjk \
     xvfb xdotool imagemagick \
-    desktop-file-utils appstream dpkg-dev file \
+    desktop-file-utils appstream dpkg-dev file shared-mime-info \
     clang libclang-rt-14-dev

@@ -5,6 +5,8 @@
 #include "link/inifile.h"
 #include "session/messages.h"
 #include "session/session.h"
+#include "ui/profileactions.h"
+#include "ui/statusdisplay.h"
 #include "ui/windowfields.h"
 #include "ui_mainwindow.h"
 
@@ -209,6 +211,7 @@ MainWindow::MainWindow(const QString &settingsPath, QWidget *parent)
     QFont layoutFont = font();
     layoutFont.setPointSizeF(LayoutPointSize);
     setFont(layoutFont);
+    m_statusDisplay = new StatusDisplay(ui->Label19);
     QFont linkFont = ui->Label20->font();
     linkFont.setFamilies({u"宋体"_s, u"SimSun"_s, u"NSimSun"_s, u"Noto Sans CJK SC"_s,
                           u"Noto Serif CJK SC"_s, u"WenQuanYi Zen Hei"_s,
@@ -271,6 +274,23 @@ MainWindow::MainWindow(const QString &settingsPath, QWidget *parent)
             fitFont(w);
     }
     ui->Check5->setFocus();
+
+    ProfileActions::Window face;
+    face.widget = this;
+    face.background = ui->Command9;
+    face.fields = m_fields.get();
+    face.runRules = [this] { virtualGpsRule(); };
+    face.showStatus = [this](const QString &text) { showStatus(text); };
+    face.enableButtons = [this] {
+        ui->Command1->setEnabled(true);
+        ui->Command2->setEnabled(true);
+    };
+    m_profiles = new ProfileActions(face, settingsPath);
+}
+
+bool MainWindow::openProfile(const QString &path)
+{
+    return m_profiles->open(path);
 }
 
 MainWindow::~MainWindow() = default;
@@ -408,8 +428,7 @@ void MainWindow::transModeRule()
 void MainWindow::showStatus(const QString &text)
 {
     m_statusText = text;
-    QString shown = text;
-    ui->Label19->setText(shown.replace(u"\r\n"_s, u"\n"_s));
+    m_statusDisplay->show(text);
 }
 
 void MainWindow::setReadCaption(const QString &caption)

@@ -7,8 +7,10 @@
 #include <QWidget>
 
 class QCloseEvent;
+class ProfileActions;
 class QRadioButton;
 class Session;
+class StatusDisplay;
 class WindowFields;
 
 namespace Ui {
@@ -32,6 +34,10 @@ public:
 
     // The status display's text exactly as set, lines separated by CR LF.
     QString status() const;
+
+    // Fills the fields from a settings file as "Load Default" does; false, with the reason in
+    // the status display, when the file cannot be taken (the fields are then left as they were).
+    bool openProfile(const QString &path);
 
 signals:
     // The user confirmed the exit and the tracker has been told; the program ends now.
@@ -66,6 +72,9 @@ private:
     std::array<QRadioButton *, 3> Option2{};
     std::unique_ptr<WindowFields> m_fields;
     std::unique_ptr<Session> m_session;
+    // Settings files: Ctrl+S, Ctrl+O, the background's context menu, dropped files.
+    ProfileActions *m_profiles = nullptr;
+    StatusDisplay *m_statusDisplay = nullptr; // Label19's, owned by it
     // The status display's text exactly as set; Label19 shows it with plain line feeds.
     QString m_statusText;
     // Where a click on the link label leads; a setting, so it is checked before it is opened.

@@ -22,6 +22,7 @@ done
 case ",$(field Recommends | tr -d ' ')," in *,fonts-noto-cjk,*) ;; *) complain "Recommends lacks fonts-noto-cjk" ;; esac
 
 expected="$(sort <<'LIST'
+usr/bin/norvo-cli
 usr/bin/norvo-config
 usr/bin/norvo-sim
 usr/share/applications/norvo-config.desktop
@@ -30,6 +31,7 @@ usr/share/icons/hicolor/256x256/apps/norvo-config.png
 usr/share/icons/hicolor/64x64/apps/norvo-config.png
 usr/share/icons/hicolor/scalable/apps/norvo-config.svg
 usr/share/metainfo/io.github.norvo.NorvoConfig.metainfo.xml
+usr/share/mime/packages/norvo-config.xml
 LIST
 )"
 actual="$(dpkg-deb -c "$deb" | awk '$1 !~ /^d/ { sub(/^\.\//, "", $6); print $6 }' | sort)"
@@ -41,8 +43,26 @@ fi
 unpacked="$(mktemp -d)"
 trap 'rm -rf "$unpacked"' EXIT
 dpkg-deb -x "$deb" "$unpacked"
-for program in norvo-config norvo-sim; do
+for program in norvo-config norvo-cli norvo-sim; do
     file -b "$unpacked/usr/bin/$program" | grep -q ', stripped' || complain "$program is not stripped"
+done
+
+# Settings files open with the program: the desktop entry takes a file and names the MIME type
+# that the package's shared-mime-info file gives to *.norvo.
+desktop="$unpacked/usr/share/applications/norvo-config.desktop"
+grep -qx 'Exec=norvo-config %f' "$desktop" || complain "the desktop entry does not pass a file"
+grep -qx 'MimeType=application/x-norvo-profile;' "$desktop" ||
+    complain "the desktop entry does not open application/x-norvo-profile"
+mime="$unpacked/usr/share/mime"
+update-mime-database "$mime" >/dev/null 2>&1
+grep -qx '50:application/x-norvo-profile:\*\.norvo' "$mime/globs2" ||
+    complain "the package does not map *.norvo to application/x-norvo-profile"
+
+# The command line runs from the package without a display, and explains itself.
+help="$(env -u DISPLAY -u WAYLAND_DISPLAY "$unpacked/usr/bin/norvo-cli" --help)" ||
+    complain "norvo-cli --help failed"
+for word in ports read write exit defaults --port --verify; do
+    grep -q -- "$word" <<<"$help" || complain "norvo-cli --help does not mention $word"
 done
 
 if [ "$status" -eq 0 ]; then

@@ -11,8 +11,10 @@ DESTDIR="$stage" cmake --install "$build" --prefix /usr >/dev/null
 
 expected=(
     usr/bin/norvo-config
+    usr/bin/norvo-cli
     usr/bin/norvo-sim
     usr/share/applications/norvo-config.desktop
+    usr/share/mime/packages/norvo-config.xml
     "usr/share/metainfo/$app_id.metainfo.xml"
     usr/share/icons/hicolor/64x64/apps/norvo-config.png
     usr/share/icons/hicolor/128x128/apps/norvo-config.png
@@ -28,7 +30,7 @@ if [ "$actual" != "$wanted" ]; then
     status=1
 fi
 
-for program in usr/bin/norvo-config usr/bin/norvo-sim; do
+for program in usr/bin/norvo-config usr/bin/norvo-cli usr/bin/norvo-sim; do
     [ -x "$stage/$program" ] || { echo "$program is not executable"; status=1; }
 done
 
@@ -45,7 +47,8 @@ done
 
 desktop="$stage/usr/share/applications/norvo-config.desktop"
 if [ -f "$desktop" ]; then
-    for line in 'Exec=norvo-config' 'Icon=norvo-config' 'Name=Norvo CONFIG'; do
+    for line in 'Exec=norvo-config %f' 'Icon=norvo-config' 'Name=Norvo CONFIG' \
+        'MimeType=application/x-norvo-profile;'; do
         grep -qx "$line" "$desktop" || { echo "desktop entry lacks '$line'"; status=1; }
     done
 fi
@@ -53,6 +56,14 @@ metainfo="$stage/usr/share/metainfo/$app_id.metainfo.xml"
 if [ -f "$metainfo" ]; then
     grep -q '<launchable type="desktop-id">norvo-config.desktop</launchable>' "$metainfo" ||
         { echo "metainfo does not launch norvo-config.desktop"; status=1; }
+fi
+
+# The MIME type the desktop entry opens is the one the package teaches the desktop.
+mime="$stage/usr/share/mime"
+if [ -f "$mime/packages/norvo-config.xml" ] && command -v update-mime-database >/dev/null; then
+    update-mime-database "$mime" >/dev/null 2>&1
+    grep -qx '50:application/x-norvo-profile:\*\.norvo' "$mime/globs2" ||
+        { echo "the MIME database does not map *.norvo to application/x-norvo-profile"; status=1; }
 fi
 
 [ "$status" -eq 0 ] && echo "install layout OK: ${#expected[@]} files"

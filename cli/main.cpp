@@ -1,0 +1,444 @@
+// norvo-cli: the window's conversation with the tracker from a shell. Messages go to stderr,
+// data (a profile, the port list, the differences a verify found) to stdout, and the exit status
+// tells what kind of failure ended it.
+#include "cli/interrupt.h"
+#include "cli/terminalview.h"
+#include "config/defaults.h"
+#include "config/fields.h"
+#include "config/fieldvalues.h"
+#include "config/profile.h"
+#include "config/writegroups.h"
+#include "link/inifile.h"
+#include "link/portnames.h"
+#include "session/session.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <cstdio>
+#include <set>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// The exit statuses, one per kind of failure (README, "norvo-cli").
+enum Status
+{
+    Success = 0,
+    Unexpected = 1,  // something this program did not foresee
+    Usage = 2,       // the command line is wrong
+    FileProblem = 3, // a profile cannot be read, is not one, fails the checks, or cannot be written
+    PortProblem = 4, // the port cannot be opened, or failed while in use
+    NoAnswer = 5,    // the tracker never answered, or sent no report
+    NotAcknowledged = 6, // a write went out whole but the tracker did not acknowledge it
+    Differs = 7,         // --verify read back settings that differ from the file
+    Interrupted = 130,   // Ctrl+C (or SIGTERM); the port is closed
+};
+
+const QString Section = u"DURUzuv"_s;
+const QString PortMap = u"PortMap"_s;
+constexpr int ScannedPorts = 16;
+
+Status statusFor(Session::Error error)
+{
+    switch (error) {
+    case Session::Error::None:
+        return Success;
+    case Session::Error::Port:
+    case Session::Error::LineDropped:
+    case Session::Error::SendFailed:
+        return PortProblem;
+    case Session::Error::NoAnswer:
+    case Session::Error::NoReport:
+        return NoAnswer;
+    case Session::Error::Check:
+    case Session::Error::Unsendable:
+        return FileProblem;
+    case Session::Error::NotAcknowledged:
+        return NotAcknowledged;
+    case Session::Error::Stopped:
+        return Interrupted;
+    case Session::Error::Busy:
+        break;
+    }
+    return Unexpected;
+}
+
+void printData(const QByteArray &bytes)
+{
+    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stdout);
+    std::fflush(stdout);
+}
+
+// The port numbers the settings file maps in PortMap, beyond those the built-in map knows.
+QList<int> mappedPorts(const IniFile &settings)
+{
+    QList<int> numbers;
+    for (const QString &key : settings.keys(PortMap)) {
+        const auto n = PortNames::number(key.toUpper());
+        if (n && key.startsWith(u"COM"_s, Qt::CaseInsensitive))
+            numbers.append(*n);
+    }
+    return numbers;
+}
+
+QString canonical(const QString &path)
+{
+    const QString resolved = QFileInfo(path).canonicalFilePath();
+    return resolved.isEmpty() ? path : resolved;
+}
+
+// The session works on a copy of the settings file, so that a shell tool never changes what
+// the window remembers (the last port, the line settings), and so that a device path given on
+// the command line becomes a port number through a PortMap entry of the copy alone.
+class PortChoice
+{
+public:
+    // Empty error when the port could be set up.
+    QString prepare(const QString &userSettings, const QString &port)
+    {
+        if (!m_dir.isValid())
+            return u"cannot make a temporary folder: %1"_s.arg(m_dir.errorString());
+        m_settings = m_dir.filePath(u"DURUzuv.ini"_s);
+        if (QFile::exists(userSettings) && !QFile::copy(userSettings, m_settings))
+            return u"cannot read the settings file %1"_s.arg(userSettings);
+        // The copy is written to even when the original may not be.
+        QFile::setPermissions(m_settings, QFile::ReadOwner | QFile::WriteOwner);
+        IniFile copy(m_settings);
+        if (port.isEmpty()) {
+            m_port = IniFile(userSettings).read(Section, u"par5"_s);
+            return {};
+        }
+        if (port.startsWith(u"COM"_s) && PortNames::number(port)) {
+            m_port = port;
+            return {};
+        }
+        if (!port.contains(u'/'))
+            return u"--port takes a port name (COM3) or a device path (/dev/ttyUSB0), not \"%1\""_s
+                .arg(port);
+
+        // The port number that already stands for the device keeps its name in messages.
+        std::set<int> numbers;
+        for (int n = 1; n <= ScannedPorts; ++n)
+            numbers.insert(n);
+        for (int n : mappedPorts(copy))
+            numbers.insert(n);
+        for (int n : numbers) {
+            const QString device = PortNames::device(n, &copy);
+            if (!device.isEmpty() && canonical(device) == canonical(port)) {
+                m_port = u"COM"_s + QString::number(n);
+                return {};
+            }
+        }
+        int free = ScannedPorts + 1;
+        while (!PortNames::device(free, &copy).isEmpty())
+            ++free;
+        m_port = u"COM"_s + QString::number(free);
+        if (!copy.write(PortMap, m_port, port))
+            return u"cannot write %1"_s.arg(m_settings);
+        return {};
+    }
+
+    QString settingsPath() const { return m_settings; }
+    QString port() const { return m_port; }
+
+private:
+    QTemporaryDir m_dir;
+    QString m_settings;
+    QString m_port;
+};
+
+// A profile to a file, or to stdout when none is named.
+Status output(const Profile &profile, const QString &path)
+{
+    const QString program = u"Norvo CONFIG " NORVO_VERSION ""_s;
+    if (path.isEmpty() || path == u"-") {
+        printData(profile.toUtf8(program));
+        return Success;
+    }
+    QString error;
+    if (!profile.save(path, program, &error)) {
+        tell(u"cannot save the settings: "_s + error);
+        return FileProblem;
+    }
+    tell(u"settings saved to "_s + path);
+    return Success;
+}
+
+// A read into the fields, Ctrl+C stopping it as the window's "Stop" does.
+Session::Error readInto(FieldAccess &fields, const PortChoice &choice, InterruptWatch &watch)
+{
+    TerminalView view(choice.port());
+    Session session(choice.settingsPath(), fields, view);
+    QObject::connect(&watch, &InterruptWatch::interrupted, &session, [&session] {
+        if (session.busy())
+            session.stop();
+    });
+    if (watch.wasInterrupted())
+        return Session::Error::Stopped;
+    return session.read();
+}
+
+Status commandRead(const PortChoice &choice, const QString &outputPath, InterruptWatch &watch)
+{
+    tell(u"restart the tracker now; it is called every half second, twenty times"_s);
+    FieldValues fields;
+    const Session::Error error = readInto(fields, choice, watch);
+    if (watch.wasInterrupted()) {
+        tell(u"stopped; the port is closed and nothing was saved"_s);
+        return Interrupted;
+    }
+    if (error != Session::Error::None)
+        return statusFor(error);
+    tell(u"tracker version: "_s + fields.text(Field::Version));
+    Profile profile;
+    profile.readFields(fields);
+    return output(profile, outputPath);
+}
+
+// A callsign comes back filled with blanks to six characters.
+QString rightTrimmed(QString text)
+{
+    while (!text.isEmpty() && text.back() == u' ')
+        text.chop(1);
+    return text;
+}
+
+// Whether the tracker holds what the file says, in the form the tracker reports it: a callsign
+// filled with blanks, numbers as numbers ("09" went out as 9).
+bool sameSetting(const QString &key, const QString &file, const QString &tracker)
+{
+    if (key == u"Callsign")
+        return rightTrimmed(file) == rightTrimmed(tracker);
+    if (key == u"Ssid" || key == u"LongitudeOffset" || key == u"LatitudeOffset") {
+        const auto a = readNumber(file);
+        const auto b = readNumber(tracker);
+        if (a && b)
+            return *a == *b;
+    }
+    return file == tracker;
+}
+
+// Every setting the tracker reports otherwise than the file says, one per line on stdout.
+int listDifferences(const Profile &written, const Profile &readBack)
+{
+    int differences = 0;
+    const bool positionSent = written.value(u"VirtualGps"_s) == u"1"_s;
+    for (const Profile::Key &key : Profile::keys()) {
+        const QString file = written.value(key.name).value_or(QString());
+        const QString tracker = readBack.value(key.name).value_or(QString());
+        // A locked switch is not sent, and the position only goes out with the virtual GPS on.
+        if (file == u"locked" || tracker == u"locked")
+            continue;
+        if (key.name == u"VirtualGpsPosition" && !positionSent)
+            continue;
+        if (sameSetting(key.name, file, tracker))
+            continue;
+        ++differences;
+        printData(u"%1: file \"%2\", tracker \"%3\"\n"_s.arg(key.name, file, tracker).toUtf8());
+    }
+    return differences;
+}
+
+Status commandWrite(const PortChoice &choice, const QString &path, bool verify,
+                    InterruptWatch &watch)
+{
+    ProfileError error;
+    const auto profile = Profile::load(path, &error);
+    if (!profile) {
+        tell(error.message());
+        return FileProblem;
+    }
+    // A write sends every setting; one the file does not give would go out empty.
+    for (const Profile::Key &key : Profile::keys()) {
+        if (!profile->value(key.name)) {
+            tell(ProfileError{path, 0, key.name, u"missing; a write sends every setting"_s}
+                     .message());
+            return FileProblem;
+        }
+    }
+    FieldValues fields;
+    profile->applyTo(fields);
+    // Everything is checked before the port opens, so a file that fails sends nothing.
+    if (const QString problem = preflightFailureMessage(fields); !problem.isEmpty()) {
+        tell(path + u": "_s + QString(problem).replace(u"\r\n"_s, u"\n"_s));
+        return FileProblem;
+    }
+
+    TerminalView view(choice.port());
+    Session session(choice.settingsPath(), fields, view);
+    QObject::connect(&watch, &InterruptWatch::interrupted, &session, [&session] {
+        if (session.busy())
+            session.stop();
+    });
+    if (watch.wasInterrupted())
+        return Interrupted;
+    const Session::Error result = session.write();
+    if (result != Session::Error::None)
+        return statusFor(result);
+    if (!verify)
+        return Success;
+
+    tell(u"reading the settings back"_s);
+    FieldValues back;
+    const Session::Error readError = readInto(back, choice, watch);
+    if (watch.wasInterrupted())
+        return Interrupted;
+    if (readError != Session::Error::None)
+        return statusFor(readError);
+    Profile readBack;
+    readBack.readFields(back);
+    if (const int differences = listDifferences(*profile, readBack); differences > 0) {
+        tell(u"%1 setting(s) on the tracker differ from %2"_s.arg(differences).arg(path));
+        return Differs;
+    }
+    tell(u"the tracker holds every setting of "_s + path);
+    return Success;
+}
+
+Status commandExit(const PortChoice &choice)
+{
+    FieldValues fields;
+    TerminalView view(choice.port());
+    Session session(choice.settingsPath(), fields, view);
+    // The exit opens the port with the line settings of the file, which a read of the window
+    // stores there first.
+    session.WriteCommSet(PortNames::applyRule(choice.port()), u"9600"_s, u"1"_s, u"n"_s, u"8"_s,
+                         u"0"_s, u"2048"_s, u"2048"_s);
+    session.exit(u"是否退出(EXIT) ?"_s);
+    return statusFor(session.error());
+}
+
+Status commandPorts(const PortChoice &choice)
+{
+    FieldValues fields;
+    TerminalView view(choice.port());
+    Session session(choice.settingsPath(), fields, view);
+    std::set<int> numbers;
+    for (int n = 1; n <= ScannedPorts; ++n)
+        numbers.insert(n);
+    for (int n : mappedPorts(IniFile(choice.settingsPath())))
+        numbers.insert(n);
+    const QList<Session::Port> ports =
+        session.scanPorts(QList<int>(numbers.begin(), numbers.end()));
+    for (const Session::Port &port : ports)
+        printData(u"%1\t%2\t%3\n"_s.arg(port.name, port.device, port.description).toUtf8());
+    if (ports.isEmpty())
+        tell(u"no port opens"_s);
+    return Success;
+}
+
+Status commandDefaults(const QString &outputPath)
+{
+    FieldValues fields;
+    loadFactoryDefaults(fields);
+    Profile profile;
+    profile.readFields(fields);
+    return output(profile, outputPath);
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    // The same settings file as the window's, in the same place.
+    QCoreApplication::setApplicationName(u"norvo-config"_s);
+    QCoreApplication::setApplicationVersion(u"" NORVO_VERSION ""_s);
+
+    QCommandLineParser parser;
+    parser.setApplicationDescription(
+        u"Reads, writes and backs up the settings of a Norvo tracker from a shell.\n"
+        "\n"
+        "Commands:\n"
+        "  ports                        the serial ports that open, with device and description\n"
+        "  read [--port PORT] [-o FILE] read the tracker (restart it when asked) into a profile\n"
+        "  write FILE [--port PORT] [--verify]\n"
+        "                               check the profile FILE, then write it to the tracker\n"
+        "  exit [--port PORT]           tell the tracker to leave its set-up mode\n"
+        "  defaults [-o FILE]           the factory settings as a profile\n"
+        "\n"
+        "PORT is a port name (COM3, mapped to a device as the window maps it) or a device path\n"
+        "(/dev/ttyUSB0); without --port, the port the window used last. A profile goes to\n"
+        "stdout unless -o names a file. Exit status: 0 success, 2 usage, 3 file, 4 port,\n"
+        "5 no answer, 6 not acknowledged, 7 verify found differences, 130 interrupted."_s);
+    const QCommandLineOption help = parser.addHelpOption();
+    const QCommandLineOption version(u"version"_s, u"Show the program's version."_s);
+    const QCommandLineOption port(u"port"_s, u"The port: COMn or a device path."_s, u"PORT"_s);
+    const QCommandLineOption out({u"o"_s, u"output"_s}, u"Write the profile to FILE."_s, u"FILE"_s);
+    const QCommandLineOption verifyOption(
+        u"verify"_s, u"After a write, read the tracker back and list what differs."_s);
+    const QCommandLineOption settings(
+        u"settings"_s, u"The settings file with the port map and the last port used."_s, u"FILE"_s);
+    parser.addOptions({version, port, out, verifyOption, settings});
+    parser.addPositionalArgument(u"command"_s, u"ports, read, write, exit or defaults."_s);
+    parser.addPositionalArgument(u"FILE"_s, u"The profile to write (write only)."_s, u"[FILE]"_s);
+
+    const auto usage = [](const QString &problem) {
+        tell(problem);
+        tell(u"see norvo-cli --help"_s);
+        return int(Usage);
+    };
+    if (!parser.parse(QCoreApplication::arguments()))
+        return usage(parser.errorText());
+    if (parser.isSet(help))
+        parser.showHelp(Success);
+    if (parser.isSet(version)) {
+        printData("norvo-cli " NORVO_VERSION "\n");
+        return Success;
+    }
+
+    const QStringList args = parser.positionalArguments();
+    if (args.isEmpty())
+        return usage(u"a command is missing"_s);
+    const QString command = args.first();
+    const struct
+    {
+        const char *name;
+        int files;
+        bool takesPort, takesOutput, takesVerify;
+    } commands[] = {
+        {"ports", 0, false, false, false},   {"read", 0, true, true, false},
+        {"write", 1, true, false, true},     {"exit", 0, true, false, false},
+        {"defaults", 0, false, true, false},
+    };
+    const auto *chosen = std::find_if(std::begin(commands), std::end(commands), [&](const auto &c) {
+        return command == QLatin1String(c.name);
+    });
+    if (chosen == std::end(commands))
+        return usage(u"unknown command \"%1\""_s.arg(command));
+    if (args.size() - 1 != chosen->files)
+        return usage(chosen->files ? u"%1 takes one profile FILE"_s.arg(command)
+                                   : u"%1 takes no file; use -o FILE"_s.arg(command));
+    for (const auto &[option, allowed] :
+         {std::pair{&port, chosen->takesPort}, std::pair{&out, chosen->takesOutput},
+          std::pair{&verifyOption, chosen->takesVerify}}) {
+        if (parser.isSet(*option) && !allowed)
+            return usage(u"%1 takes no --%2"_s.arg(command, option->names().constLast()));
+    }
+
+    if (command == u"defaults")
+        return commandDefaults(parser.value(out));
+
+    const QString userSettings =
+        parser.isSet(settings) ? parser.value(settings) : IniFile::locate(u"DURUzuv.ini"_s);
+    PortChoice choice;
+    if (const QString problem = choice.prepare(userSettings, parser.value(port));
+        !problem.isEmpty())
+        return problem.startsWith(u"--port"_s) ? usage(problem) : (tell(problem), int(Unexpected));
+
+    InterruptWatch watch;
+    if (!watch.isWatching())
+        tell(u"cannot catch Ctrl+C; it will end the program at once"_s);
+    if (command == u"ports")
+        return commandPorts(choice);
+    if (command == u"read")
+        return commandRead(choice, parser.value(out), watch);
+    if (command == u"write")
+        return commandWrite(choice, args.at(1), parser.isSet(verifyOption), watch);
+    return commandExit(choice);
+}

@@ -1,0 +1,34 @@
+#include "cli/terminalview.h"
+
+#include <cstdio>
+
+using namespace Qt::StringLiterals;
+
+void tell(const QString &text)
+{
+    std::fprintf(stderr, "norvo-cli: %s\n", text.toLocal8Bit().constData());
+    std::fflush(stderr);
+}
+
+void TerminalView::showStatus(const QString &text)
+{
+    // The status display's lines end in CR LF; a terminal takes plain line feeds. The same text
+    // again (a read appends to what it showed) is not repeated.
+    QString shown = text.trimmed();
+    shown.replace(u"\r\n"_s, u"\n"_s);
+    if (shown.isEmpty() || shown == m_lastShown)
+        return;
+    QString fresh = shown;
+    if (shown.startsWith(m_lastShown + u'\n'))
+        fresh = shown.mid(m_lastShown.size() + 1);
+    m_lastShown = shown;
+    std::fprintf(stderr, "%s\n", fresh.toLocal8Bit().constData());
+    std::fflush(stderr);
+}
+
+void TerminalView::showProgress(const QString &, int attempt, int tries)
+{
+    std::fprintf(stderr, "Connection %d/%d…\n", attempt, tries);
+    std::fflush(stderr);
+    m_lastShown.clear();
+}

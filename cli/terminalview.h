@@ -1,0 +1,30 @@
+#pragma once
+
+#include "session/sessionview.h"
+
+#include <QString>
+
+// The session's view on a terminal: statuses go to stderr as the window would show them, a
+// read's tries as "Connection 3/20…", and every question is answered yes (the command line was
+// the question). The buttons have no face here.
+class TerminalView : public SessionView
+{
+public:
+    explicit TerminalView(QString port) : m_port(std::move(port)) {}
+
+    void showStatus(const QString &text) override;
+    void showProgress(const QString &status, int attempt, int tries) override;
+    void setReadCaption(const QString &) override {}
+    void setReadEnabled(bool) override {}
+    void setWriteEnabled(bool) override {}
+    QString portText() const override { return m_port; }
+    void setPortText(const QString &text) override { m_port = text; }
+    bool ask(const QString &) override { return true; }
+
+private:
+    QString m_port;
+    QString m_lastShown;
+};
+
+// A line to stderr, with the program's name in front.
+void tell(const QString &text);

@@ -1,0 +1,561 @@
+#include "config/profile.h"
+
+#include "config/fields.h"
+
+#include <algorithm>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QStringDecoder>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString fileSection = u"File"_s;
+const QString trackerSection = u"Tracker"_s;
+const QString formatKey = u"Format"_s;
+const QString programKey = u"Program"_s;
+const QString locked = u"locked"_s;
+
+enum class Kind
+{
+    Text,       // whatever the box holds
+    Choice,     // one of the list's items, or nothing chosen yet
+    Switch,     // 0 or 1
+    Lockable,   // 0, 1, or greyed because the tracker's model lacks the switch
+    OutputMode, // a caption, or no button selected yet
+};
+
+Kind kindOf(const std::optional<Field> &key)
+{
+    if (!key)
+        return Kind::OutputMode;
+    switch (*key) {
+    case Field::DigiPath:
+    case Field::SymbolTable:
+        return Kind::Choice;
+    case Field::MicE:
+    case Field::VirtualGps:
+    case Field::MapCorrection:
+    case Field::BeepEnable:
+        return Kind::Switch;
+    case Field::DigiEnable:
+    case Field::SavePower:
+        return Kind::Lockable;
+    default:
+        return Kind::Text;
+    }
+}
+
+QStringList choiceItems(Field field)
+{
+    return field == Field::DigiPath ? Fields::digiPathItems() : Fields::symbolTableItems();
+}
+
+// What is wrong with a key's value; empty when it is fine.
+QString kindProblem(const std::optional<Field> &field, const QString &value)
+{
+    const auto quoted = [](const QStringList &texts) {
+        return u"\""_s + texts.join(u"\", \""_s) + u"\""_s;
+    };
+    switch (kindOf(field)) {
+    case Kind::Text:
+        return {};
+    case Kind::Choice:
+        if (value.isEmpty() || choiceItems(*field).contains(value))
+            return {};
+        return u"\"%1\" is not one of %2"_s.arg(value, quoted(choiceItems(*field)));
+    case Kind::Switch:
+        if (value == u"0" || value == u"1")
+            return {};
+        return u"\"%1\" is not a switch value (0 or 1)"_s.arg(value);
+    case Kind::Lockable:
+        if (value == u"0" || value == u"1" || value == locked)
+            return {};
+        return u"\"%1\" is not a switch value (0, 1 or locked)"_s.arg(value);
+    case Kind::OutputMode:
+        if (value.isEmpty() || Fields::outputModeCaptions().contains(value))
+            return {};
+        return u"\"%1\" is not one of %2"_s.arg(value, quoted(Fields::outputModeCaptions()));
+    }
+    return {};
+}
+
+bool isControl(QChar c)
+{
+    return c.unicode() < 0x20 || (c.unicode() >= 0x7f && c.unicode() <= 0x9f);
+}
+
+// A value is written as it is unless that would lose something: blanks at either end (a bare
+// value is trimmed when read), a leading quote, or a character that would end or hide the line.
+bool needsQuotes(const QString &value)
+{
+    if (value.isEmpty())
+        return false;
+    if (value.front().isSpace() || value.back().isSpace() || value.front() == u'"')
+        return true;
+    return std::any_of(value.cbegin(), value.cend(), isControl);
+}
+
+QString quote(const QString &value)
+{
+    QString out = u"\""_s;
+    for (const QChar c : value) {
+        if (c == u'"' || c == u'\\')
+            out += u'\\' + QString(c);
+        else if (isControl(c))
+            out += u"\\x%1"_s.arg(c.unicode(), 2, 16, QChar(u'0'));
+        else
+            out += c;
+    }
+    return out + u'"';
+}
+
+int hexDigit(QChar c)
+{
+    if (c >= u'0' && c <= u'9')
+        return c.unicode() - u'0';
+    if (c >= u'a' && c <= u'f')
+        return c.unicode() - u'a' + 10;
+    if (c >= u'A' && c <= u'F')
+        return c.unicode() - u'A' + 10;
+    return -1;
+}
+
+// The text between the quotes, or the reason it cannot be read.
+std::optional<QString> unquote(const QString &text, QString *problem)
+{
+    QString out;
+    for (qsizetype i = 1; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (c == u'"') {
+            if (i != text.size() - 1) {
+                *problem = u"text after the closing quote"_s;
+                return std::nullopt;
+            }
+            return out;
+        }
+        if (c != u'\\') {
+            out += c;
+            continue;
+        }
+        if (i + 1 >= text.size())
+            break;
+        const QChar next = text.at(++i);
+        if (next == u'"' || next == u'\\') {
+            out += next;
+        } else if (next == u'x' && i + 2 < text.size() && hexDigit(text.at(i + 1)) >= 0 &&
+                   hexDigit(text.at(i + 2)) >= 0) {
+            out += QChar(char16_t(hexDigit(text.at(i + 1)) * 16 + hexDigit(text.at(i + 2))));
+            i += 2;
+        } else {
+            *problem =
+                u"unknown escape \"\\%1\" in a quoted value (\\\\, \\\" and \\xHH are known)"_s.arg(
+                    next);
+            return std::nullopt;
+        }
+    }
+    *problem = u"the quoted value has no closing quote"_s;
+    return std::nullopt;
+}
+
+int stateOf(const QString &value)
+{
+    return value == locked ? 2 : value.toInt();
+}
+
+} // namespace
+
+QString ProfileError::message() const
+{
+    QString where = fileName;
+    if (line > 0)
+        where += u':' + QString::number(line);
+    if (!key.isEmpty())
+        where += u": "_s + key;
+    return where + u": "_s + reason;
+}
+
+const QList<Profile::Key> &Profile::keys()
+{
+    static const QList<Key> all = {
+        {u"Callsign"_s, Field::Callsign},
+        {u"Ssid"_s, Field::Ssid},
+        {u"DigiPath"_s, Field::DigiPath},
+        {u"PttDelay"_s, Field::PttDelay},
+        {u"SymbolTable"_s, Field::SymbolTable},
+        {u"SymbolCode"_s, Field::SymbolCode},
+        {u"MicE"_s, Field::MicE},
+        {u"OutputMode"_s, std::nullopt},
+        {u"TransMode"_s, Field::TransMode},
+        {u"DelayTime"_s, Field::DelayTime},
+        {u"StatusText"_s, Field::StatusText},
+        {u"CommentText"_s, Field::CommentText},
+        {u"DigiEnable"_s, Field::DigiEnable},
+        {u"SavePower"_s, Field::SavePower},
+        {u"MapCorrection"_s, Field::MapCorrection},
+        {u"LongitudeOffset"_s, Field::LongitudeOffset},
+        {u"LatitudeOffset"_s, Field::LatitudeOffset},
+        {u"VirtualGps"_s, Field::VirtualGps},
+        {u"VirtualGpsPosition"_s, Field::VirtualGpsPosition},
+        {u"Frequency"_s, Field::Frequency},
+        {u"BeepEnable"_s, Field::BeepEnable},
+    };
+    return all;
+}
+
+namespace {
+
+// The order in which "Load Default" sets the fields; the interaction rules see the same steps.
+const QStringList applyOrder = {
+    u"Callsign"_s,
+    u"Ssid"_s,
+    u"DigiPath"_s,
+    u"SymbolTable"_s,
+    u"SymbolCode"_s,
+    u"PttDelay"_s,
+    u"MicE"_s,
+    u"StatusText"_s,
+    u"CommentText"_s,
+    u"DigiEnable"_s,
+    u"TransMode"_s,
+    u"DelayTime"_s,
+    u"OutputMode"_s,
+    u"MapCorrection"_s,
+    u"LongitudeOffset"_s,
+    u"LatitudeOffset"_s,
+    u"SavePower"_s,
+    u"VirtualGps"_s,
+    u"VirtualGpsPosition"_s,
+    u"Frequency"_s,
+    u"BeepEnable"_s,
+};
+
+const Profile::Key *knownKey(const QString &name)
+{
+    for (const Profile::Key &key : Profile::keys()) {
+        if (key.name.compare(name, Qt::CaseInsensitive) == 0)
+            return &key;
+    }
+    return nullptr;
+}
+
+// Far beyond any settings file; keeps a wrong file from being read into memory whole.
+constexpr qint64 largestFile = 1 << 20;
+
+} // namespace
+
+Profile::Section *Profile::section(const QString &name)
+{
+    for (Section &s : m_sections) {
+        if (s.name.compare(name, Qt::CaseInsensitive) == 0)
+            return &s;
+    }
+    return nullptr;
+}
+
+const Profile::Section *Profile::section(const QString &name) const
+{
+    for (const Section &s : m_sections) {
+        if (s.name.compare(name, Qt::CaseInsensitive) == 0)
+            return &s;
+    }
+    return nullptr;
+}
+
+Profile::Entry *Profile::entry(Section &section, const QString &key)
+{
+    for (Entry &e : section.entries) {
+        if (!e.isComment && e.key.compare(key, Qt::CaseInsensitive) == 0)
+            return &e;
+    }
+    return nullptr;
+}
+
+const Profile::Entry *Profile::entry(const Section &section, const QString &key)
+{
+    for (const Entry &e : section.entries) {
+        if (!e.isComment && e.key.compare(key, Qt::CaseInsensitive) == 0)
+            return &e;
+    }
+    return nullptr;
+}
+
+std::optional<Profile> Profile::parse(const QByteArray &bytes, const QString &fileName,
+                                      ProfileError *error)
+{
+    const auto fail = [&](int line, const QString &key, const QString &reason) {
+        if (error)
+            *error = {fileName, line, key, reason};
+        return std::nullopt;
+    };
+    if (bytes.isEmpty())
+        return fail(0, {}, u"the file is empty; it is not a settings file"_s);
+    if (bytes.size() > largestFile)
+        return fail(0, {}, u"the file is far too large for a settings file"_s);
+
+    QByteArray text = bytes;
+    if (text.startsWith("\xef\xbb\xbf"))
+        text.remove(0, 3);
+    if (text.endsWith('\n'))
+        text.chop(1);
+    const QList<QByteArray> rawLines = text.split('\n');
+
+    Profile profile;
+    profile.m_sections.append(Section{});
+    for (qsizetype i = 0; i < rawLines.size(); ++i) {
+        const int lineNumber = int(i + 1);
+        QByteArray raw = rawLines.at(i);
+        if (raw.endsWith('\r'))
+            raw.chop(1);
+        if (raw.contains('\0'))
+            return fail(lineNumber, {}, u"binary data; this is not a settings file"_s);
+        QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+        const QString line = decoder.decode(raw);
+        if (decoder.hasError())
+            return fail(lineNumber, {}, u"not UTF-8 text; this is not a settings file"_s);
+
+        const QString trimmed = line.trimmed();
+        Section &current = profile.m_sections.last();
+        if (trimmed.isEmpty() || trimmed.startsWith(u';') || trimmed.startsWith(u'#')) {
+            current.entries.append({line, {}, lineNumber, true});
+            continue;
+        }
+        if (trimmed.startsWith(u'[')) {
+            if (!trimmed.endsWith(u']') || trimmed.size() < 3)
+                return fail(lineNumber, {}, u"a section name needs its brackets: [Name]"_s);
+            const QString name = trimmed.mid(1, trimmed.size() - 2).trimmed();
+            if (const Section *earlier = profile.section(name))
+                return fail(lineNumber, {},
+                            u"section [%1] appears twice (first on line %2)"_s.arg(
+                                name, QString::number(earlier->line)));
+            profile.m_sections.append(Section{name, {}, lineNumber});
+            continue;
+        }
+        const qsizetype equals = trimmed.indexOf(u'=');
+        if (equals < 0)
+            return fail(lineNumber, {}, u"expected key=value"_s);
+        const QString key = trimmed.left(equals).trimmed();
+        if (key.isEmpty())
+            return fail(lineNumber, {}, u"a key is missing before \"=\""_s);
+        if (current.name.isEmpty())
+            return fail(lineNumber, key, u"a key before the first [section]"_s);
+        if (const Entry *earlier = entry(current, key))
+            return fail(lineNumber, key,
+                        u"the key appears twice in [%1] (first on line %2)"_s.arg(
+                            current.name, QString::number(earlier->line)));
+        QString value = trimmed.mid(equals + 1).trimmed();
+        if (value.startsWith(u'"')) {
+            QString problem;
+            const auto unquoted = unquote(value, &problem);
+            if (!unquoted)
+                return fail(lineNumber, key, problem);
+            value = *unquoted;
+        }
+        current.entries.append({key, value, lineNumber, false});
+    }
+    if (profile.m_sections.first().entries.isEmpty())
+        profile.m_sections.removeFirst();
+
+    if (const auto problem = profile.check(fileName)) {
+        if (error)
+            *error = *problem;
+        return std::nullopt;
+    }
+    return profile;
+}
+
+std::optional<ProfileError> Profile::check(const QString &fileName) const
+{
+    const auto problem = [&](int line, const QString &key, const QString &reason) {
+        return ProfileError{fileName, line, key, reason};
+    };
+    const Section *file = section(fileSection);
+    if (!file)
+        return problem(0, {}, u"no [File] section; this is not a Norvo settings file"_s);
+    const Entry *formatEntry = entry(*file, formatKey);
+    if (!formatEntry)
+        return problem(file->line, formatKey, u"missing from [File]"_s);
+    bool isNumber = false;
+    const int fileFormat = formatEntry->value.toInt(&isNumber);
+    if (!isNumber || fileFormat < 1)
+        return problem(formatEntry->line, formatKey,
+                       u"\"%1\" is not a format this program knows"_s.arg(formatEntry->value));
+    if (fileFormat > format)
+        return problem(formatEntry->line, formatKey,
+                       u"format %1 was written by a newer program; this one reads format %2"_s.arg(
+                           QString::number(fileFormat), QString::number(format)));
+
+    const Section *tracker = section(trackerSection);
+    if (!tracker)
+        return problem(0, {}, u"no [Tracker] section; the file holds no settings"_s);
+    for (const Entry &e : tracker->entries) {
+        if (e.isComment)
+            continue;
+        if (const Key *key = knownKey(e.key)) {
+            const QString reason = kindProblem(key->field, e.value);
+            if (!reason.isEmpty())
+                return problem(e.line, key->name, reason);
+        }
+    }
+    return std::nullopt;
+}
+
+std::optional<Profile> Profile::load(const QString &path, ProfileError *error)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        if (error)
+            *error = {path, 0, {}, file.errorString()};
+        return std::nullopt;
+    }
+    if (file.size() > largestFile) {
+        if (error)
+            *error = {path, 0, {}, u"the file is far too large for a settings file"_s};
+        return std::nullopt;
+    }
+    return parse(file.readAll(), path, error);
+}
+
+QByteArray Profile::toUtf8(const QString &program) const
+{
+    Profile out = *this;
+    if (!out.section(fileSection))
+        out.m_sections.prepend(Section{fileSection, {}, 0});
+    Section &file = *out.section(fileSection);
+    for (const auto &[key, value] :
+         {std::pair{formatKey, QString::number(format)}, std::pair{programKey, program}}) {
+        if (Entry *e = entry(file, key))
+            *e = {key, value, e->line, false};
+        else
+            file.entries.append({key, value, 0, false});
+    }
+    if (!out.section(trackerSection))
+        out.m_sections.append(Section{trackerSection, {}, 0});
+
+    QString text;
+    bool endsWithKey = false;
+    for (const Section &s : out.m_sections) {
+        if (!s.name.isEmpty()) {
+            // Sections stand apart, as a reader expects; a blank line or a comment kept from the
+            // file already does that.
+            if (endsWithKey)
+                text += u'\n';
+            text += u'[' + s.name + u"]\n"_s;
+        }
+        endsWithKey = false;
+        for (const Entry &e : s.entries) {
+            if (e.isComment)
+                text += e.key + u'\n';
+            else
+                text += e.key + u'=' + (needsQuotes(e.value) ? quote(e.value) : e.value) + u'\n';
+            endsWithKey = !e.isComment;
+        }
+    }
+    return text.toUtf8();
+}
+
+bool Profile::save(const QString &path, const QString &program, QString *error) const
+{
+    QSaveFile file(path);
+    if (file.open(QIODevice::WriteOnly)) {
+        const QByteArray bytes = toUtf8(program);
+        if (file.write(bytes) == bytes.size() && file.commit())
+            return true;
+    }
+    if (error)
+        *error = u"%1: %2"_s.arg(path, file.errorString());
+    return false;
+}
+
+std::optional<QString> Profile::value(const QString &key) const
+{
+    const Section *tracker = section(trackerSection);
+    const Entry *e = tracker ? entry(*tracker, key) : nullptr;
+    if (!e)
+        return std::nullopt;
+    return e->value;
+}
+
+void Profile::setValue(const QString &key, const QString &value)
+{
+    if (!section(trackerSection))
+        m_sections.append(Section{trackerSection, {}, 0});
+    Section &tracker = *section(trackerSection);
+    if (Entry *e = entry(tracker, key)) {
+        e->key = key;
+        e->value = value;
+        return;
+    }
+    // After the section's last key, ahead of any comment that introduces what follows.
+    qsizetype at = tracker.entries.size();
+    while (at > 0 && tracker.entries.at(at - 1).isComment)
+        --at;
+    tracker.entries.insert(at, {key, value, 0, false});
+}
+
+void Profile::readFields(const FieldAccess &fields)
+{
+    for (const Key &key : keys()) {
+        if (!key.field) {
+            QString caption;
+            for (int index = 2; index >= 0; --index) {
+                if (fields.isOptionSelected(index))
+                    caption = Fields::outputModeCaptions().at(index);
+            }
+            setValue(key.name, caption);
+        } else if (kindOf(key.field) == Kind::Switch || kindOf(key.field) == Kind::Lockable) {
+            const int state = fields.checkState(*key.field);
+            setValue(key.name, state == 2 ? locked : QString::number(state));
+        } else {
+            setValue(key.name, fields.text(*key.field));
+        }
+    }
+}
+
+void Profile::applyTo(FieldAccess &fields, const std::function<void()> &runRules) const
+{
+    QList<Field> lockedSwitches;
+    for (const QString &name : applyOrder) {
+        const Key &key = *knownKey(name);
+        const auto v = value(name);
+        if (!v)
+            continue;
+        if (!key.field) {
+            const qsizetype mode = Fields::outputModeCaptions().indexOf(*v);
+            for (int index = 0; index < 3; ++index)
+                fields.setOptionSelected(index, index == mode);
+            continue;
+        }
+        const Field field = *key.field;
+        switch (kindOf(field)) {
+        case Kind::Text:
+            fields.setText(field, *v);
+            break;
+        case Kind::Choice:
+            // A drop-down list cannot show no choice again once it has one.
+            if (!v->isEmpty())
+                fields.setText(field, *v);
+            break;
+        case Kind::Lockable:
+            if (*v == locked) {
+                lockedSwitches.append(field);
+            } else if (fields.checkState(field) == 2) {
+                // The profile gives the switch a value, so it is no longer out of reach.
+                fields.setEnabled(field, true);
+            }
+            fields.setCheckState(field, stateOf(*v));
+            break;
+        case Kind::Switch:
+            fields.setCheckState(field, stateOf(*v));
+            break;
+        case Kind::OutputMode:
+            break;
+        }
+    }
+    if (runRules)
+        runRules();
+    for (Field field : lockedSwitches)
+        fields.setEnabled(field, false);
+}

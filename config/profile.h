@@ -1,0 +1,91 @@
+#pragma once
+
+#include "config/fieldaccess.h"
+
+#include <functional>
+#include <optional>
+#include <QByteArray>
+#include <QList>
+#include <QMap>
+#include <QString>
+
+// A tracker's settings as a text file: UTF-8, a section [File] saying which format it is and
+// which program wrote it, and a section [Tracker] with one key=value line per field, each value
+// as the window shows it. Anything else in the file (keys this program does not know, other
+// sections, comments) is kept and written back.
+//
+// Reading is all or nothing: the whole file is parsed and checked before a single field is
+// touched, so a file that fails leaves the window or the tracker as it was.
+
+// Why a file could not be taken, with the place in it; line 0 names the file as a whole.
+struct ProfileError
+{
+    QString fileName;
+    int line = 0;
+    QString key;
+    QString reason;
+
+    // "FILE:LINE: KEY: reason", leaving out what is not known.
+    QString message() const;
+};
+
+class Profile
+{
+public:
+    static constexpr int format = 1;
+    static constexpr const char *suffix = ".norvo";
+
+    // The profile's keys, in the order they are written, with the fields they hold.
+    struct Key
+    {
+        QString name;
+        std::optional<Field> field; // none: the output mode's option buttons
+    };
+    static const QList<Key> &keys();
+
+    // The whole file; fileName only names it in the error.
+    static std::optional<Profile> parse(const QByteArray &bytes, const QString &fileName,
+                                        ProfileError *error);
+    static std::optional<Profile> load(const QString &path, ProfileError *error);
+
+    // The file as this program writes it, naming the program (for example "Norvo CONFIG 1.0.0").
+    QByteArray toUtf8(const QString &program) const;
+    // Replaces the file whole or not at all. False with the reason when it cannot.
+    bool save(const QString &path, const QString &program, QString *error) const;
+
+    // The value of a key of [Tracker] as it reads in the file (unquoted), or nothing when the
+    // key is missing. Keys are matched without regard to case.
+    std::optional<QString> value(const QString &key) const;
+    void setValue(const QString &key, const QString &value);
+
+    // Takes every field's value as the window shows it; keys this program does not know stay.
+    void readFields(const FieldAccess &fields);
+
+    // Fills the fields in the order "Load Default" does; a missing key leaves its field as it is.
+    // runRules, when given, runs the window's interaction rules once the values are in, before
+    // switches that the tracker's model lacks are greyed and locked again.
+    void applyTo(FieldAccess &fields, const std::function<void()> &runRules = {}) const;
+
+private:
+    struct Entry
+    {
+        QString key;
+        QString value;
+        int line = 0;           // where it stood in the file read; 0 for one set since
+        bool isComment = false; // a comment or blank line, kept whole in `key`
+    };
+    struct Section
+    {
+        QString name; // empty for the lines before the first section
+        QList<Entry> entries;
+        int line = 0;
+    };
+
+    Section *section(const QString &name);
+    const Section *section(const QString &name) const;
+    static Entry *entry(Section &section, const QString &key);
+    static const Entry *entry(const Section &section, const QString &key);
+    std::optional<ProfileError> check(const QString &fileName) const;
+
+    QList<Section> m_sections;
+};

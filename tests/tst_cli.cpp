@@ -1,0 +1,421 @@
+// norvo-cli end to end: the real program against the tracker simulator on a pseudo-terminal,
+// its exit statuses, what it prints where, and what reaches the tracker.
+#include "config/profile.h"
+#include "simfixture.h"
+
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <csignal>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+struct Run
+{
+    int status = -1;
+    QByteArray out;
+    QString err;
+};
+
+// The settings file of a test: every port isolated, the simulator's port mapped by the fixture.
+QString settingsIn(const QTemporaryDir &dir)
+{
+    const QString path = dir.filePath(u"DURUzuv.ini"_s);
+    isolatePorts(path);
+    return path;
+}
+
+QByteArray readFile(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+bool writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+// Starts norvo-cli; the caller waits for it.
+void start(QProcess &cli, const QStringList &args)
+{
+    cli.setProgram(QStringLiteral(NORVO_CLI_PATH));
+    cli.setArguments(args);
+    cli.start();
+}
+
+Run run(const QStringList &args, int timeoutMs = 30000)
+{
+    QProcess cli;
+    start(cli, args);
+    Run result;
+    if (!cli.waitForFinished(timeoutMs)) {
+        cli.kill();
+        cli.waitForFinished();
+        return result;
+    }
+    result.status = cli.exitStatus() == QProcess::NormalExit ? cli.exitCode() : -1;
+    result.out = cli.readAllStandardOutput();
+    result.err = QString::fromLocal8Bit(cli.readAllStandardError());
+    return result;
+}
+
+// The simulator's settings without its version line, which no profile holds.
+QList<QByteArray> settingsOf(const Simulator &sim)
+{
+    QList<QByteArray> lines = sim.state();
+    if (!lines.isEmpty() && lines.first().startsWith("00 "))
+        lines.removeFirst();
+    return lines;
+}
+
+const QByteArray freeTextEnd("\0\r\n", 3);
+
+} // namespace
+
+class TestCli : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void profileRoundTrip();
+    void verifyListsWhatTheTrackerRefused();
+    void badProfileSendsNothing_data();
+    void badProfileSendsNothing();
+    void failureStatuses_data();
+    void failureStatuses();
+    void noAnswer();
+    void interruptedRead();
+    void interruptedWrite();
+    void portByDevicePathLeavesSettingsAlone();
+    void lastPortOfTheWindow();
+    void exitSendsTwoExits();
+    void listsPorts();
+    void defaultsAndHelp();
+};
+
+void TestCli::profileRoundTrip()
+{
+    QTemporaryDir dir;
+    const QString settings = settingsIn(dir);
+    const QStringList model{u"--version"_s, u"ASIMT 1.0"_s};
+    Simulator source;
+    QVERIFY(source.start(settings, 3,
+                         model + QStringList{u"--set"_s, u"@01DL1ABC:"_s, u"--set"_s, u"@141!}"_s,
+                                             u"--set"_s, u"@09 Désirée à  "_s, u"--set"_s,
+                                             u"@10\"quoted\" é"_s, u"--set"_s,
+                                             u"@151!1234.56N/12345.67E>ABCDEFG"_s, u"--set"_s,
+                                             u"@074"_s, u"--set"_s, u"@033"_s}));
+    const QString file = dir.filePath(u"tracker.norvo"_s);
+    const Run read =
+        run({u"read"_s, u"--port"_s, u"COM3"_s, u"--settings"_s, settings, u"-o"_s, file});
+    QVERIFY2(read.status == 0, qPrintable(read.err));
+    QVERIFY2(read.err.contains(u"Connection 1/20…"_s), qPrintable(read.err));
+    QVERIFY2(read.err.contains(u"tracker version: ASIMT 1.0"_s), qPrintable(read.err));
+    QVERIFY(read.out.isEmpty());
+
+    const QByteArray profile = readFile(file);
+    for (const QByteArray &line :
+         {QByteArray("Callsign=DL1ABC"), QByteArray("Ssid=10"), QByteArray("LongitudeOffset=-16"),
+          QByteArray("LatitudeOffset=45"), QByteArray("MapCorrection=1"),
+          QByteArray("DigiEnable=locked"), QByteArray("VirtualGps=1"),
+          QByteArray("StatusText=\" D\xc3\xa9sir\xc3\xa9\x65 \xc3\xa0  \""),
+          QByteArray("CommentText=\"\\\"quoted\\\" \xc3\xa9\""), QByteArray("TransMode=Smart"),
+          QByteArray("OutputMode=UI Out")})
+        QVERIFY2(profile.split('\n').contains(line), profile.constData());
+    QVERIFY(!profile.contains("COM3"));
+    QVERIFY(!profile.contains("ASIMT"));
+
+    Simulator target;
+    QVERIFY(target.start(settings, 4, model));
+    QVERIFY(settingsOf(target) != settingsOf(source));
+    const Run write = run({u"write"_s, file, u"--port"_s, u"COM4"_s, u"--settings"_s, settings});
+    QVERIFY2(write.status == 0, qPrintable(write.err));
+    QVERIFY2(write.err.contains(u"Write successful !"_s), qPrintable(write.err));
+    target.settle();
+    QCOMPARE(settingsOf(target), settingsOf(source));
+    // The free texts went out as Latin-1 bytes, byte for byte.
+    QVERIFY(target.received().contains("@09 D\xe9sir\xe9\x65 \xe0  " + freeTextEnd));
+}
+
+void TestCli::verifyListsWhatTheTrackerRefused()
+{
+    QTemporaryDir dir;
+    const QString settings = settingsIn(dir);
+    Simulator sim;
+    QVERIFY(sim.start(settings, 3, {u"--refuse"_s, u"16"_s}));
+    const QString file = dir.filePath(u"uhf.norvo"_s);
+    QVERIFY(run({u"defaults"_s, u"-o"_s, file}).status == 0);
+    QByteArray profile = readFile(file);
+    profile.replace("Frequency=144.6400", "Frequency=430.1250");
+    profile.replace("BeepEnable=1", "BeepEnable=0");
+    QVERIFY(writeFile(file, profile));
+
+    const Run write =
+        run({u"write"_s, file, u"--verify"_s, u"--port"_s, u"COM3"_s, u"--settings"_s, settings});
+    QCOMPARE(write.status, 7);
+    QCOMPARE(write.out, QByteArray("Frequency: file \"430.1250\", tracker \"144.6400\"\n"));
+    QVERIFY2(write.err.contains(u"1 setting(s) on the tracker differ"_s), qPrintable(write.err));
+    // The setting it did take was written and read back.
+    QVERIFY(sim.state().contains("17 0"));
+}
+
+void TestCli::badProfileSendsNothing_data()
+{
+    QTest::addColumn<QByteArray>("from");
+    QTest::addColumn<QByteArray>("to");
+    QTest::addColumn<QString>("message");
+
+    QTest::newRow("delay time too short")
+        << QByteArray("DelayTime=0015") << QByteArray("DelayTime=15") << u"Delay Time"_s;
+    QTest::newRow("ssid out of range")
+        << QByteArray("Ssid=9") << QByteArray("Ssid=16") << u"SSID 16 is out of range 0-15"_s;
+    QTest::newRow("ssid not a number")
+        << QByteArray("Ssid=9") << QByteArray("Ssid=x") << u"SSID Must be a number"_s;
+    QTest::newRow("offset beyond 45")
+        << QByteArray("LatitudeOffset=0") << QByteArray("LatitudeOffset=46") << u"Longitude"_s;
+    QTest::newRow("frequency too short")
+        << QByteArray("Frequency=144.6400") << QByteArray("Frequency=144.640") << u"Tx/Rx"_s;
+    QTest::newRow("no latin-1 form") << QByteArray("StatusText=NORVO")
+                                     << QByteArray("StatusText=\xe2\x82\xac") << u"Status Text"_s;
+    QTest::newRow("a missing key")
+        << QByteArray("BeepEnable=1\n") << QByteArray() << u"BeepEnable: missing"_s;
+    QTest::newRow("not a profile")
+        << QByteArray("MicE=1") << QByteArray("MicE=on") << u"bad.norvo:12: MicE: "_s;
+}
+
+void TestCli::badProfileSendsNothing()
+{
+    QFETCH(QByteArray, from);
+    QFETCH(QByteArray, to);
+    QFETCH(QString, message);
+
+    QTemporaryDir dir;
+    const QString settings = settingsIn(dir);
+    Simulator sim;
+    QVERIFY(sim.start(settings, 3));
+    const QString file = dir.filePath(u"bad.norvo"_s);
+    QVERIFY(run({u"defaults"_s, u"-o"_s, file}).status == 0);
+    QByteArray profile = readFile(file);
+    QVERIFY(profile.contains(from));
+    QVERIFY(writeFile(file, profile.replace(from, to)));
+
+    const Run write = run({u"write"_s, file, u"--port"_s, u"COM3"_s, u"--settings"_s, settings});
+    QCOMPARE(write.status, 3);
+    QVERIFY2(write.err.contains(message), qPrintable(write.err));
+    sim.settle();
+    QCOMPARE(sim.received(), QByteArray());
+}
+
+void TestCli::failureStatuses_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<QStringList>("simOptions"); // empty: no simulator
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("message");
+
+    const QStringList none;
+    QTest::newRow("no command") << QStringList{} << none << 2 << u"a command is missing"_s;
+    QTest::newRow("unknown command") << QStringList{u"backup"_s} << none << 2 << u"backup"_s;
+    QTest::newRow("unknown option")
+        << QStringList{u"read"_s, u"--baud"_s, u"9600"_s} << none << 2 << u"baud"_s;
+    QTest::newRow("write without a file")
+        << QStringList{u"write"_s} << none << 2 << u"one profile FILE"_s;
+    QTest::newRow("option of another command")
+        << QStringList{u"defaults"_s, u"--verify"_s} << none << 2 << u"--verify"_s;
+    QTest::newRow("port neither name nor path")
+        << QStringList{u"read"_s, u"--port"_s, u"ttyUSB0"_s} << none << 2 << u"ttyUSB0"_s;
+    QTest::newRow("profile missing") << QStringList{u"write"_s, u"/nonexistent/x.norvo"_s} << none
+                                     << 3 << u"/nonexistent/x.norvo"_s;
+    QTest::newRow("output cannot be written")
+        << QStringList{u"defaults"_s, u"-o"_s, u"/nonexistent/x.norvo"_s} << none << 3
+        << u"/nonexistent/x.norvo"_s;
+    QTest::newRow("port without a device")
+        << QStringList{u"read"_s, u"--port"_s, u"COM5"_s} << none << 4 << u"COM5"_s;
+    QTest::newRow("device that does not open")
+        << QStringList{u"exit"_s, u"--port"_s, u"/dev/norvo-none"_s} << none << 4
+        << u"/dev/norvo-none"_s;
+    QTest::newRow("not acknowledged")
+        << QStringList{u"write"_s, u"@defaults"_s, u"--port"_s, u"COM3"_s}
+        << QStringList{u"--ack"_s, u"never"_s} << 6 << u"Write failure"_s;
+    QTest::newRow("no report") << QStringList{u"read"_s, u"--port"_s, u"COM3"_s}
+                               << QStringList{u"--hangup-after"_s, u"2"_s} << 4 << u"COM3"_s;
+}
+
+void TestCli::failureStatuses()
+{
+    QFETCH(QStringList, args);
+    QFETCH(QStringList, simOptions);
+    QFETCH(int, status);
+    QFETCH(QString, message);
+
+    QTemporaryDir dir;
+    const QString settings = settingsIn(dir);
+    Simulator sim;
+    if (!simOptions.isEmpty())
+        QVERIFY(sim.start(settings, 3, simOptions));
+    const QString defaults = dir.filePath(u"defaults.norvo"_s);
+    QVERIFY(run({u"defaults"_s, u"-o"_s, defaults}).status == 0);
+    args.replaceInStrings(u"@defaults"_s, defaults);
+    if (!args.isEmpty() && args.first() != u"defaults")
+        args << u"--settings"_s << settings;
+
+    const Run result = run(args);
+    QCOMPARE(result.status, status);
+    QVERIFY2(result.err.contains(message), qPrintable(result.err));
+    QVERIFY(result.out.isEmpty());
+}
+
+void TestCli::noAnswer()
+{
+    QTemporaryDir dir;
+    const QString settings = settingsIn(dir);
+    Simulator sim;
+    QVERIFY(sim.start(settings, 3, {u"--never-answer"_s}));
+    const Run read = run({u"read"_s, u"--port"_s, u"COM3"_s, u"--settings"_s, settings});
+    QCOMPARE(read.status, 5);
+    QVERIFY2(read.err.contains(u"Connection 20/20…"_s), qPrintable(read.err));
+    QVERIFY2(read.err.contains(u"Connection fails"_s), qPrintable(read.err));
+    QCOMPARE(read.err.count(u"restart the tracker now"_s), 1);
+    QVERIFY(read.out.isEmpty());
+    sim.settle();
+    QCOMPARE(sim.received(), QByteArray("@SETUP").repeated(20));
+}
+
+void TestCli::interruptedRead()
+{
+    QTemporaryDir dir;
+    const QString settings = settingsIn(dir);
+    Simulator sim;
+    QVERIFY(sim.start(settings, 3, {u"--never-answer"_s}));
+    const QString file = dir.filePath(u"never.norvo"_s);
+    QProcess cli;
+    start(cli, {u"read"_s, u"--port"_s, u"COM3"_s, u"--settings"_s, settings, u"-o"_s, file});
+    QString err;
+    QTRY_VERIFY_WITH_TIMEOUT((err += QString::fromLocal8Bit(cli.readAllStandardError()),
+                              err.contains(u"Connection 2/20…"_s)),
+                             10000);
+    QCOMPARE(::kill(pid_t(cli.processId()), SIGINT), 0);
+    QVERIFY(cli.waitForFinished(5000));
+    err += QString::fromLocal8Bit(cli.readAllStandardError());
+    QCOMPARE(cli.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(cli.exitCode(), 130);
+    QVERIFY2(err.contains(u"stopped; the port is closed"_s), qPrintable(err));
+    QVERIFY(!err.contains(u"Connection 4/20…"_s));
+    QVERIFY(!QFile::exists(file));
+    // No "@SETUP" after the one that was on its way.
+    sim.settle();
+    QVERIFY(sim.received().count("@SETUP") <= 3);
+}
+
+void TestCli::interruptedWrite()
+{
+    QTemporaryDir dir;
+    const QString settings = settingsIn(dir);
+    Simulator sim;
+    QVERIFY(sim.start(settings, 3));
+    const QString file = dir.filePath(u"defaults.norvo"_s);
+    QVERIFY(run({u"defaults"_s, u"-o"_s, file}).status == 0);
+    QProcess cli;
+    start(cli, {u"write"_s, file, u"--port"_s, u"COM3"_s, u"--settings"_s, settings});
+    // Once the status text has gone out, the write is in its longest pauses.
+    QTRY_VERIFY_WITH_TIMEOUT(sim.received().contains("@09"), 10000);
+    QCOMPARE(::kill(pid_t(cli.processId()), SIGINT), 0);
+    QVERIFY(cli.waitForFinished(5000));
+    const QString err = QString::fromLocal8Bit(cli.readAllStandardError());
+    QCOMPARE(cli.exitCode(), 130);
+    sim.settle();
+    const QByteArray received = sim.received();
+    QVERIFY(!received.contains("@17"));
+    QRegularExpression groups(u"after (\\d+) of 16"_s);
+    const auto match = groups.match(err);
+    QVERIFY2(match.hasMatch(), qPrintable(err));
+    const int sent = match.captured(1).toInt();
+    QVERIFY2(sent >= 9 && sent < 16, qPrintable(err));
+}
+
+void TestCli::portByDevicePathLeavesSettingsAlone()
+{
+    QTemporaryDir dir;
+    const QString settings = settingsIn(dir);
+    Simulator sim;
+    QVERIFY(sim.start(settings, 3));
+    // The device is named directly; the settings file does not map it.
+    IniFile(settings).write(u"PortMap"_s, u"COM3"_s, u"/nonexistent/elsewhere"_s);
+    IniFile(settings).write(u"DURUzuv"_s, u"par5"_s, u"COM7"_s);
+    const QByteArray before = readFile(settings);
+
+    const Run read = run({u"read"_s, u"--port"_s, sim.terminal(), u"--settings"_s, settings});
+    QVERIFY2(read.status == 0, qPrintable(read.err));
+    QVERIFY(read.out.startsWith("[File]\nFormat=1\n"));
+    QVERIFY(read.out.contains("\nCallsign=NOCALL\n"));
+    QCOMPARE(readFile(settings), before);
+}
+
+void TestCli::lastPortOfTheWindow()
+{
+    QTemporaryDir dir;
+    const QString settings = settingsIn(dir);
+    Simulator sim;
+    QVERIFY(sim.start(settings, 9));
+    IniFile(settings).write(u"DURUzuv"_s, u"par5"_s, u"COM9"_s);
+    const Run read = run({u"read"_s, u"--settings"_s, settings});
+    QVERIFY2(read.status == 0, qPrintable(read.err));
+    QVERIFY2(read.err.contains(u"ComPortCOM9 is Open"_s), qPrintable(read.err));
+}
+
+void TestCli::exitSendsTwoExits()
+{
+    QTemporaryDir dir;
+    const QString settings = settingsIn(dir);
+    Simulator sim;
+    QVERIFY(sim.start(settings, 3));
+    const Run exit = run({u"exit"_s, u"--port"_s, u"COM3"_s, u"--settings"_s, settings});
+    QVERIFY2(exit.status == 0, qPrintable(exit.err));
+    sim.settle();
+    QCOMPARE(sim.received(), QByteArray("@EXIT@EXIT"));
+}
+
+void TestCli::listsPorts()
+{
+    QTemporaryDir dir;
+    const QString settings = settingsIn(dir);
+    Simulator low, high;
+    QVERIFY(low.start(settings, 2));
+    QVERIFY(high.start(settings, 20));
+    const Run ports = run({u"ports"_s, u"--settings"_s, settings});
+    QCOMPARE(ports.status, 0);
+    const QList<QByteArray> lines = ports.out.split('\n');
+    QCOMPARE(lines.size(), 3);
+    QVERIFY(lines[0].startsWith("COM2\t" + low.terminal().toUtf8() + '\t'));
+    QVERIFY(lines[1].startsWith("COM20\t" + high.terminal().toUtf8() + '\t'));
+    QCOMPARE(lines[2], QByteArray());
+}
+
+void TestCli::defaultsAndHelp()
+{
+    const Run defaults = run({u"defaults"_s});
+    QCOMPARE(defaults.status, 0);
+    ProfileError error;
+    const auto profile = Profile::parse(defaults.out, u"stdout"_s, &error);
+    QVERIFY2(profile, qPrintable(error.message()));
+    QCOMPARE(profile->value(u"Callsign"_s), std::optional<QString>(u"NOCALL"_s));
+    QVERIFY(defaults.out.contains("\nProgram=Norvo CONFIG " NORVO_VERSION "\n"));
+    for (const Profile::Key &key : Profile::keys())
+        QVERIFY2(profile->value(key.name), qPrintable(key.name));
+
+    const Run help = run({u"--help"_s});
+    QCOMPARE(help.status, 0);
+    for (const char *word : {"ports", "read", "write", "exit", "defaults", "--port", "--verify"})
+        QVERIFY2(help.out.contains(word), word);
+    const Run version = run({u"--version"_s});
+    QCOMPARE(version.status, 0);
+    QCOMPARE(version.out, QByteArray("norvo-cli " NORVO_VERSION "\n"));
+}
+
+QTEST_GUILESS_MAIN(TestCli)
+#include "tst_cli.moc"
