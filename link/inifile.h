@@ -74,8 +74,6 @@ public:
     QString read(const QString &section, const QString &key) const;
     // The keys of a section, in file order; empty when the file or the section is missing.
     QStringList keys(const QString &section) const;
-    // The keys of a section, in file order; empty when the file or the section is missing.
-    QStringList keys(const QString &section) const;
     // Creates the file and the section when missing; replaces the value when the key exists.
     // Every other line stays byte for byte. The new file is written aside and renamed over the
     // old one, so a full disk or a crash leaves the old file whole. False when it is not written.
