@@ -164,22 +164,18 @@ Reason reasonFor(SerialControl::Error error, const QString &cause)
 Reason reasonFor(const SerialControl &port)
 {
     if (port.error() == SerialControl::Error::Locked)
-        return lockedBy(port.lockFile(), port.lockOwner(), port.lockOwnerName());
+        return lockedBy(port.lockFile(), port.lockOwner());
     return reasonFor(port.error(), port.errorCause());
 }
 
-Reason lockedBy(const QString &lockFile, qint64 owner, const QString &ownerName)
+// Short enough for the display: the lock file is named on the English line only, and the
+// program's name only in the serial control's own text.
+Reason lockedBy(const QString &lockFile, qint64 owner)
 {
     if (owner == 0)
-        return {u"锁文件"_s + lockFile + u"已失效但无法删除，请以管理员身份删除"_s,
-                u"the lock file "_s + lockFile +
-                    u" is stale (no process uses the port) but cannot be removed; remove it as "
-                    u"root"_s};
-    QString process = QString::number(owner);
-    if (!ownerName.isEmpty())
-        process += u" ("_s + ownerName + u')';
-    return {u"已被进程"_s + process + u"占用（锁文件"_s + lockFile + u"）"_s,
-            u"it is in use by process "_s + process + u" (lock file "_s + lockFile + u')'};
+        return {u"锁文件已失效，需以root删除"_s, u"stale lock: sudo rm "_s + lockFile};
+    const QString pid = QString::number(owner);
+    return {u"被进程"_s + pid + u"锁定"_s, u"PID "_s + pid + u" holds it: "_s + lockFile};
 }
 
 Reason badSetting(const QString &key)

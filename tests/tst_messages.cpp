@@ -31,9 +31,8 @@ void tst_Messages::portProblems_data()
         << "/dev/null" << u"不是串口"_s << "it is not a serial port";
     QTest::newRow("regular file") << "file" << u"不是串口"_s << "it is not a serial port";
     QTest::newRow("FIFO") << "fifo" << u"不是串口"_s << "it is not a serial port";
-    QTest::newRow("locked by a running process")
-        << "locked" << u"已被进程"_s << "it is in use by process";
-    QTest::newRow("stale lock that stays") << "stale" << u"已失效"_s << "is stale";
+    QTest::newRow("locked by a running process") << "locked" << u"锁定"_s << " holds it: ";
+    QTest::newRow("stale lock that stays") << "stale" << u"已失效"_s << "stale lock: sudo rm ";
 }
 
 void tst_Messages::portProblems()
@@ -91,13 +90,14 @@ void tst_Messages::portProblems()
     QVERIFY2(lines[1].contains(english), qPrintable(lines[1]));
     QVERIFY2(!lines[0].contains(english), qPrintable(lines[0]));
     QCOMPARE(lines[1].count("cannot be opened"), 1);
+    // The lock file's path is named where the display has room for it.
+    if (!lockFile.isEmpty())
+        QVERIFY2(lines[1].contains(lockFile), qPrintable(lines[1]));
     for (const QString &line : lines) {
         QCOMPARE(line.count("COM20"), 1);
         QCOMPARE(line.count(device), 1);
-        if (!lockFile.isEmpty())
-            QVERIFY2(line.contains(lockFile), qPrintable(line));
         if (kind == "locked")
-            QVERIFY2(line.contains(QString::number(pid) + " (sleep)"), qPrintable(line));
+            QVERIFY2(line.contains(QString::number(pid)), qPrintable(line));
     }
 }
 

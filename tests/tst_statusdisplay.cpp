@@ -161,8 +161,8 @@ private slots:
             {"bad settings", Messages::reasonFor(E::BadSettings, {})},
             {"other", Messages::reasonFor(E::Other, u"Input/output error"_s)},
             {"not a serial port", Messages::reasonFor(E::NotSerialPort, {})},
-            {"locked", Messages::lockedBy(u"/var/lock/LCK..ttyUSB0"_s, 4194303, u"minicom"_s)},
-            {"stale lock", Messages::lockedBy(u"/var/lock/LCK..ttyUSB0"_s, 0, {})},
+            {"locked", Messages::lockedBy(u"/var/lock/LCK..ttyUSB0"_s, 4194303)},
+            {"stale lock", Messages::lockedBy(u"/var/lock/LCK..ttyUSB0"_s, 0)},
             {"bad par0", Messages::badSetting(u"par0"_s)},
             {"bad InBuff", Messages::badSetting(u"InBuff"_s)},
         };
