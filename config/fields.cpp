@@ -21,39 +21,50 @@ constexpr char16_t displacedOffsetCode = u'!';
 
 } // namespace
 
+// The lists are built once: the report decoding asks for them with every line it decodes.
 QStringList ssidItems()
 {
-    return numberItems(1, 14);
+    static const QStringList items = numberItems(1, 14);
+    return items;
 }
 
 QStringList pttDelayItems()
 {
-    return {u"60ms"_s, u"120ms"_s, u"180ms"_s, u"300ms"_s, u"480ms"_s, u"600ms"_s, u"1000ms"_s};
+    static const QStringList items = {u"60ms"_s,  u"120ms"_s, u"180ms"_s, u"300ms"_s,
+                                      u"480ms"_s, u"600ms"_s, u"1000ms"_s};
+    return items;
 }
 
 QStringList digiPathItems()
 {
-    return {u"Non"_s, u"WIDE1-1"_s, u"WIDE1-1 WIDE2-1"_s, u"WIDE1-1 WIDE2-2"_s};
+    static const QStringList items = {u"Non"_s, u"WIDE1-1"_s, u"WIDE1-1 WIDE2-1"_s,
+                                      u"WIDE1-1 WIDE2-2"_s};
+    return items;
 }
 
 QStringList symbolTableItems()
 {
-    return {u"/"_s, u"\\"_s};
+    static const QStringList items = {u"/"_s, u"\\"_s};
+    return items;
 }
 
 QStringList offsetItems()
 {
-    return numberItems(-45, 45);
+    static const QStringList items = numberItems(-45, 45);
+    return items;
 }
 
 QStringList transModeItems()
 {
-    return {u"Manual"_s, u"Auto"_s, u"Manual+Auto"_s, u"Smart"_s, u"Smart+Manual"_s};
+    static const QStringList items = {u"Manual"_s, u"Auto"_s, u"Manual+Auto"_s, u"Smart"_s,
+                                      u"Smart+Manual"_s};
+    return items;
 }
 
 QStringList outputModeCaptions()
 {
-    return {u"KISS Out"_s, u"Waypoint Out"_s, u"UI Out"_s};
+    static const QStringList items = {u"KISS Out"_s, u"Waypoint Out"_s, u"UI Out"_s};
+    return items;
 }
 
 int maxTypedLength(Field field)

@@ -6,9 +6,15 @@
 #include <QFileInfo>
 #include <QSaveFile>
 #include <QStandardPaths>
+#include <QStringDecoder>
 
 #include <optional>
-#include <vector>
+
+#ifdef Q_OS_UNIX
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
 
 namespace {
 
@@ -21,51 +27,12 @@ constexpr char NewFileLineEnd[] = "\r\n";
 constexpr char NewFileLineEnd[] = "\n";
 #endif
 
-struct Line
-{
-    QByteArray text; // without its line end
-    QByteArray end;  // "\r\n", "\n", or empty for a last line without one
-};
-
-struct Document
-{
-    std::vector<Line> lines;
-    QByteArray lineEnd = NewFileLineEnd;
-};
-
-Document parse(const QByteArray &content)
-{
-    Document doc;
-    bool endSeen = false;
-    qsizetype start = 0;
-    while (start < content.size()) {
-        const qsizetype lf = content.indexOf('\n', start);
-        Line line;
-        if (lf < 0) {
-            line.text = content.mid(start);
-            start = content.size();
-        } else {
-            line.text = content.mid(start, lf - start);
-            line.end = "\n";
-            if (line.text.endsWith('\r')) {
-                line.text.chop(1);
-                line.end = "\r\n";
-            }
-            start = lf + 1;
-            // A file edited by hand keeps the line end it was written with.
-            if (!endSeen) {
-                doc.lineEnd = line.end;
-                endSeen = true;
-            }
-        }
-        doc.lines.push_back(std::move(line));
-    }
-    return doc;
-}
-
+// Blanks around a name are the file's own (spaces, tabs), on both sides: a name given with other
+// white space around it finds the line it was written as.
 bool sameName(const QByteArray &raw, const QString &name)
 {
-    return QString::fromUtf8(raw.trimmed()).compare(name.trimmed(), Qt::CaseInsensitive) == 0;
+    return QString::fromUtf8(raw.trimmed())
+               .compare(QString::fromUtf8(name.toUtf8().trimmed()), Qt::CaseInsensitive) == 0;
 }
 
 // The name of a section header line, or nothing when the line is not one.
@@ -89,43 +56,6 @@ qsizetype equalsSign(const QByteArray &text)
     return text.indexOf('=');
 }
 
-struct Location
-{
-    qsizetype section = -1;    // index of the header line
-    qsizetype sectionEnd = -1; // one past the section's last line
-    qsizetype key = -1;
-};
-
-Location find(const Document &doc, const QString &section, const QString &key)
-{
-    Location at;
-    const auto count = static_cast<qsizetype>(doc.lines.size());
-    for (qsizetype i = 0; i < count; ++i) {
-        const auto name = sectionName(doc.lines[size_t(i)].text);
-        if (!name)
-            continue;
-        if (at.section >= 0) {
-            at.sectionEnd = i;
-            break;
-        }
-        if (sameName(*name, section))
-            at.section = i;
-    }
-    if (at.section < 0)
-        return at;
-    if (at.sectionEnd < 0)
-        at.sectionEnd = count;
-    for (qsizetype i = at.section + 1; i < at.sectionEnd; ++i) {
-        const QByteArray &text = doc.lines[size_t(i)].text;
-        const qsizetype eq = equalsSign(text);
-        if (eq > 0 && sameName(text.left(eq), key)) {
-            at.key = i;
-            break;
-        }
-    }
-    return at;
-}
-
 // The platform's reader drops one pair of quotes around a value.
 QString unquoted(QString value)
 {
@@ -142,39 +72,91 @@ bool fitsOnOneLine(const QString &text)
 
 } // namespace
 
-IniFile::IniFile(QString path) : m_path(std::move(path)) {}
+IniDocument::IniDocument() : m_lineEnd(NewFileLineEnd) {}
 
-QString IniFile::read(const QString &section, const QString &key) const
+IniDocument::IniDocument(const QByteArray &content) : IniDocument()
 {
-    QFile file(m_path);
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    const Document doc = parse(file.readAll());
-    const Location at = find(doc, section, key);
+    bool endSeen = false;
+    qsizetype start = 0;
+    while (start < content.size()) {
+        const qsizetype lf = content.indexOf('\n', start);
+        Line line;
+        if (lf < 0) {
+            line.text = content.mid(start);
+            start = content.size();
+        } else {
+            line.text = content.mid(start, lf - start);
+            line.end = "\n";
+            if (line.text.endsWith('\r')) {
+                line.text.chop(1);
+                line.end = "\r\n";
+            }
+            start = lf + 1;
+            // A file edited by hand keeps the line end it was written with.
+            if (!endSeen) {
+                m_lineEnd = line.end;
+                endSeen = true;
+            }
+        }
+        m_lines.push_back(std::move(line));
+    }
+}
+
+IniDocument::Location IniDocument::find(const QString &section, const QString &key) const
+{
+    Location at;
+    const auto count = static_cast<qsizetype>(m_lines.size());
+    for (qsizetype i = 0; i < count; ++i) {
+        const auto name = sectionName(m_lines[size_t(i)].text);
+        if (!name)
+            continue;
+        if (at.section >= 0) {
+            at.sectionEnd = i;
+            break;
+        }
+        if (sameName(*name, section))
+            at.section = i;
+    }
+    if (at.section < 0)
+        return at;
+    if (at.sectionEnd < 0)
+        at.sectionEnd = count;
+    for (qsizetype i = at.section + 1; i < at.sectionEnd; ++i) {
+        const QByteArray &text = m_lines[size_t(i)].text;
+        const qsizetype eq = equalsSign(text);
+        if (eq > 0 && sameName(text.left(eq), key)) {
+            at.key = i;
+            break;
+        }
+    }
+    return at;
+}
+
+QString IniDocument::value(const QString &section, const QString &key) const
+{
+    const Location at = find(section, key);
     if (at.key < 0)
         return {};
-    const QByteArray &text = doc.lines[size_t(at.key)].text;
-    const QString value = QString::fromUtf8(text.mid(equalsSign(text) + 1)).trimmed();
+    const QByteArray &text = m_lines[size_t(at.key)].text;
+    // A value is taken as written: a UTF-8 mark at its start is a character of it.
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::ConvertInitialBom);
+    const QString value = QString(decoder(text.mid(equalsSign(text) + 1))).trimmed();
     return unquoted(value).left(MaxValueLength);
 }
 
-QStringList IniFile::keys(const QString &section) const
+QStringList IniDocument::keys(const QString &section) const
 {
-    QFile file(m_path);
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    const Document doc = parse(file.readAll());
-    const Location at = find(doc, section, {});
+    const Location at = find(section, {});
     QStringList keys;
     for (qsizetype i = at.section + 1; at.section >= 0 && i < at.sectionEnd; ++i) {
-        const QByteArray &text = doc.lines[size_t(i)].text;
+        const QByteArray &text = m_lines[size_t(i)].text;
         if (const qsizetype eq = equalsSign(text); eq > 0)
             keys.append(QString::fromUtf8(text.left(eq)).trimmed());
     }
     return keys;
 }
 
-bool IniFile::write(const QString &section, const QString &key, const QString &value)
+bool IniDocument::setValue(const QString &section, const QString &key, const QString &value)
 {
     // A line break in a name or value would add lines of its own to the file.
     if (!fitsOnOneLine(section) || !fitsOnOneLine(key) || !fitsOnOneLine(value) ||
@@ -182,25 +164,16 @@ bool IniFile::write(const QString &section, const QString &key, const QString &v
         key.trimmed().startsWith(u'[') || key.trimmed().startsWith(u';'))
         return false;
 
-    Document doc;
-    QFile existing(m_path);
-    if (existing.exists()) {
-        if (!existing.open(QIODevice::ReadOnly))
-            return false;
-        doc = parse(existing.readAll());
-        existing.close();
-    }
-
-    const Location at = find(doc, section, key);
+    const Location at = find(section, key);
     const QByteArray keyLine = key.toUtf8() + '=' + value.toUtf8();
-    auto terminateLast = [&doc](qsizetype index) {
-        Line &line = doc.lines[size_t(index)];
+    auto terminate = [this](qsizetype index) {
+        Line &line = m_lines[size_t(index)];
         if (line.end.isEmpty())
-            line.end = doc.lineEnd;
+            line.end = m_lineEnd;
     };
 
     if (at.key >= 0) {
-        Line &line = doc.lines[size_t(at.key)];
+        Line &line = m_lines[size_t(at.key)];
         // Keep the key as written and the blanks after '=': only the value changes.
         qsizetype valueStart = equalsSign(line.text) + 1;
         while (valueStart < line.text.size() &&
@@ -209,30 +182,190 @@ bool IniFile::write(const QString &section, const QString &key, const QString &v
         line.text = line.text.left(valueStart) + value.toUtf8();
     } else if (at.section >= 0) {
         qsizetype last = at.sectionEnd - 1;
-        while (last > at.section && doc.lines[size_t(last)].text.trimmed().isEmpty())
+        while (last > at.section && m_lines[size_t(last)].text.trimmed().isEmpty())
             --last;
-        terminateLast(last);
-        doc.lines.insert(doc.lines.begin() + last + 1, Line{keyLine, doc.lineEnd});
+        terminate(last);
+        m_lines.insert(m_lines.begin() + last + 1, Line{keyLine, m_lineEnd});
     } else {
-        if (!doc.lines.empty())
-            terminateLast(static_cast<qsizetype>(doc.lines.size()) - 1);
-        doc.lines.push_back(Line{'[' + section.toUtf8() + ']', doc.lineEnd});
-        doc.lines.push_back(Line{keyLine, doc.lineEnd});
+        if (!m_lines.empty())
+            terminate(static_cast<qsizetype>(m_lines.size()) - 1);
+        m_lines.push_back(Line{'[' + section.toUtf8() + ']', m_lineEnd});
+        m_lines.push_back(Line{keyLine, m_lineEnd});
     }
+    return true;
+}
 
+bool IniDocument::remove(const QString &section, const QString &key)
+{
+    const Location at = find(section, key);
+    if (at.key < 0)
+        return false;
+    m_lines.erase(m_lines.begin() + at.key);
+    return true;
+}
+
+QByteArray IniDocument::toBytes() const
+{
     QByteArray content;
-    for (const Line &line : doc.lines)
+    for (const Line &line : m_lines)
         content += line.text + line.end;
+    return content;
+}
 
-    // Written aside and renamed, so a crash never leaves half a file.
-    QSaveFile out(m_path);
-    if (!out.open(QIODevice::WriteOnly))
+IniFile::IniFile(QString path) : m_path(std::move(path)) {}
+
+void IniFile::setProblem(Problem problem, const QString &text) const
+{
+    m_problem = problem;
+    m_problemString = text;
+}
+
+IniFile::Stamp IniFile::stamp() const
+{
+    Stamp s;
+#ifdef Q_OS_UNIX
+    struct stat st;
+    if (::stat(QFile::encodeName(m_path).constData(), &st) != 0)
+        return s;
+    s.exists = true;
+    s.size = st.st_size;
+    s.modifiedNs = qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+    s.inode = st.st_ino;
+    // Only a regular file is ever parsed; anything else never matches a parsed file's stamp.
+    if (!S_ISREG(st.st_mode))
+        s.inode = ~quint64(0);
+#else
+    const QFileInfo info(m_path);
+    if (!info.exists())
+        return s;
+    s.exists = true;
+    s.size = info.size();
+    s.modifiedNs = info.lastModified().toMSecsSinceEpoch() * 1000000;
+#endif
+    return s;
+}
+
+// Reads the file unless the one parsed last is still the one on disk. Never blocks on a FIFO
+// and never reads more than MaxSize bytes.
+bool IniFile::load() const
+{
+    const Stamp now = stamp();
+    if (m_document && now == m_stamp)
+        return true;
+    m_document.reset();
+    setProblem(Problem::None, {});
+    if (!now.exists) {
+        m_document.emplace();
+        m_stamp = now;
+        return true;
+    }
+
+    const QString name = QDir::toNativeSeparators(m_path);
+    const auto notRegular = [&] {
+        setProblem(Problem::NotRegularFile,
+                   QCoreApplication::translate("IniFile", "%1 is not a regular file").arg(name));
         return false;
-    if (out.write(content) != content.size()) {
-        out.cancelWriting();
+    };
+    const auto tooLarge = [&] {
+        setProblem(Problem::TooLarge,
+                   QCoreApplication::translate("IniFile", "%1 is larger than %2 KiB")
+                       .arg(name)
+                       .arg(MaxSize / 1024));
+        return false;
+    };
+    const QFileInfo info(m_path);
+    if (!info.isFile())
+        return notRegular();
+    if (info.size() > MaxSize)
+        return tooLarge();
+
+    QFile file;
+#ifdef Q_OS_UNIX
+    // Opened without waiting, and checked again once open: the file may have been swapped since.
+    const int fd =
+        ::open(QFile::encodeName(m_path).constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    QString reason = fd < 0 ? qt_error_string(errno) : QString();
+    struct stat st;
+    if (fd >= 0 && (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))) {
+        ::close(fd);
+        return notRegular();
+    }
+    const bool opened = fd >= 0 && file.open(fd, QIODevice::ReadOnly, QFile::AutoCloseHandle);
+#else
+    file.setFileName(m_path);
+    const bool opened = file.open(QIODevice::ReadOnly);
+    QString reason;
+#endif
+    const QByteArray content = opened ? file.read(MaxSize + 1) : QByteArray();
+    if (!opened || file.error() != QFileDevice::NoError) {
+        if (reason.isEmpty())
+            reason = file.errorString();
+        setProblem(
+            Problem::CannotRead,
+            QCoreApplication::translate("IniFile", "%1 cannot be read: %2").arg(name, reason));
         return false;
     }
-    return out.commit();
+    if (content.size() > MaxSize)
+        return tooLarge();
+    m_document.emplace(content);
+    m_stamp = now;
+    return true;
+}
+
+QString IniFile::read(const QString &section, const QString &key) const
+{
+    return load() ? m_document->value(section, key) : QString();
+}
+
+QStringList IniFile::keys(const QString &section) const
+{
+    return load() ? m_document->keys(section) : QStringList();
+}
+
+bool IniFile::write(const QString &section, const QString &key, const QString &value)
+{
+    // A file that could not be read is never written over: what it holds would be lost.
+    if (!load())
+        return false;
+    IniDocument changed = *m_document;
+    if (!changed.setValue(section, key, value)) {
+        setProblem(Problem::CannotWrite,
+                   QCoreApplication::translate("IniFile", "%1: a line break cannot be stored")
+                       .arg(QDir::toNativeSeparators(m_path)));
+        return false;
+    }
+    return save(std::move(changed));
+}
+
+bool IniFile::remove(const QString &section, const QString &key)
+{
+    if (!load())
+        return false;
+    IniDocument changed = *m_document;
+    return !changed.remove(section, key) || save(std::move(changed));
+}
+
+// Written aside and renamed over the old file only when every byte reached the disk.
+bool IniFile::save(IniDocument changed)
+{
+    const QByteArray content = changed.toBytes();
+    QSaveFile out(m_path);
+    const bool written = out.open(QIODevice::WriteOnly) && out.write(content) == content.size() &&
+                         out.flush() && out.error() == QFileDevice::NoError;
+    const QString reason = out.errorString();
+    if (!written)
+        out.cancelWriting();
+    if (!written || !out.commit()) {
+        setProblem(
+            Problem::CannotWrite,
+            QCoreApplication::translate("IniFile", "%1 cannot be written: %2")
+                .arg(QDir::toNativeSeparators(m_path), written ? out.errorString() : reason));
+        return false;
+    }
+    m_document = std::move(changed);
+    m_stamp = stamp();
+    setProblem(Problem::None, {});
+    return true;
 }
 
 QString IniFile::locate(const QString &fileName)

@@ -4,8 +4,9 @@ namespace LineAssembly {
 
 void appendByte(QString &line, char byte)
 {
+    // Emptied without giving its memory back: the next line grows into it without allocating.
     if (byte == '\n') {
-        line.clear();
+        line.truncate(0);
         return;
     }
     if (byte == '\r' || line.size() >= MaxLineLength)
@@ -18,7 +19,7 @@ Reply takeReply(QString &line)
     if (line.startsWith(u"SE"))
         return Reply::SetupMode;
     if (line.startsWith(u"OK")) {
-        line.clear();
+        line.truncate(0);
         return Reply::Ack;
     }
     return Reply::None;

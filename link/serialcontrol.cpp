@@ -2,15 +2,23 @@
 
 #include "link/portnames.h"
 
+#include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
 #include <QSerialPort>
 
 #include <algorithm>
+#include <cstring>
 
 #ifdef Q_OS_UNIX
 #include <cerrno>
+#include <climits>
+#include <csignal>
+#include <fcntl.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <termios.h>
 #include <time.h>
 #include <unistd.h>
@@ -27,6 +35,66 @@ qint64 lineTimeMs(qint64 bytes, qint32 baudRate)
 {
     return baudRate > 0 ? bytes * 10 * 1000 / baudRate + 1 : 0;
 }
+
+#ifdef Q_OS_UNIX
+// Opened without waiting and without becoming the controlling terminal, so that neither a FIFO
+// nor a terminal can hold the program up.
+int openQuietly(const QString &path, int mode)
+{
+    return ::open(QFile::encodeName(path).constData(), mode | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+}
+
+bool isTerminal(const QString &device)
+{
+    const int fd = openQuietly(device, O_RDWR);
+    if (fd < 0)
+        return true; // cannot tell; the open's own error stands
+    const bool terminal = ::isatty(fd);
+    ::close(fd);
+    return terminal;
+}
+
+// The names serial programs give a device's lock file: Qt Serial Port's (the path below /dev,
+// '/' as '_') and the device's file name, which other programs use; one name for most devices.
+QStringList lockNames(const QString &device)
+{
+    QString below = device.startsWith(u"/dev/") ? device.mid(5) : device;
+    below.replace(u'/', u'_');
+    QStringList names{QStringLiteral("LCK..") + below};
+    const QString byFileName = QStringLiteral("LCK..") + QFileInfo(device).fileName();
+    if (!names.contains(byFileName))
+        names << byFileName;
+    return names;
+}
+
+// The process number in a lock file: text on its first line (Qt's form, and the ten columns of
+// other serial programs), or four binary bytes in old ones. 0 when there is none.
+qint64 lockPid(const QByteArray &content)
+{
+    bool ok = false;
+    const qint64 pid = content.left(content.indexOf('\n')).trimmed().toLongLong(&ok);
+    if (ok)
+        return pid > 0 && pid <= INT_MAX ? pid : 0;
+    if (content.size() == 4) {
+        qint32 binary = 0;
+        std::memcpy(&binary, content.constData(), sizeof binary);
+        return binary > 0 ? binary : 0;
+    }
+    return 0;
+}
+
+bool processRuns(qint64 pid)
+{
+    return pid > 0 && (::kill(pid_t(pid), 0) == 0 || errno == EPERM);
+}
+
+QString processName(qint64 pid)
+{
+    QFile comm(QStringLiteral("/proc/%1/comm").arg(pid));
+    return comm.open(QIODevice::ReadOnly) ? QString::fromLocal8Bit(comm.readAll()).trimmed()
+                                          : QString();
+}
+#endif
 
 } // namespace
 
@@ -187,7 +255,15 @@ bool SerialControl::open()
         setError(Error::NoSuchDevice, tr("%1: no such device").arg(portLabel()));
         return false;
     }
+    struct stat status;
+    if (::stat(QFile::encodeName(device).constData(), &status) == 0 && !S_ISCHR(status.st_mode)) {
+        setError(Error::NotSerialPort, tr("%1 is not a serial port").arg(portLabel()));
+        return false;
+    }
 #endif
+    if (!checkLock(true))
+        return false;
+
     m_port->setPortName(device);
     if (!m_port->open(QIODevice::ReadWrite)) {
         const QString reason = m_port->errorString();
@@ -205,9 +281,16 @@ bool SerialControl::open()
                 break;
             }
 #endif
-            setError(Error::Busy, tr("%1 is in use by another program").arg(portLabel()));
+            if (checkLock(false))
+                setError(Error::Busy, tr("%1 is in use by another program").arg(portLabel()));
             break;
         default:
+#ifdef Q_OS_UNIX
+            if (!isTerminal(device)) {
+                setError(Error::NotSerialPort, tr("%1 is not a serial port").arg(portLabel()));
+                break;
+            }
+#endif
             setError(Error::Other, tr("%1 cannot be opened: %2").arg(portLabel(), reason), reason);
             break;
         }
@@ -358,9 +441,69 @@ void SerialControl::finishFailure()
     emit failed();
 }
 
+void SerialControl::setLockDirectory(const QString &directory)
+{
+    m_lockDirectory = directory;
+}
+
+// True when no lock file of another process stands in the way of opening the port. A lock
+// whose process has ended is removed where this user may, as serial programs do; one that
+// stays is reported, so that the user learns which file to delete.
+bool SerialControl::checkLock(bool removeStale)
+{
+#ifdef Q_OS_UNIX
+    for (const QString &name : lockNames(devicePath())) {
+        const QString path = QDir(m_lockDirectory).filePath(name);
+        const int fd = openQuietly(path, O_RDONLY);
+        if (fd < 0 && errno == ENOENT)
+            continue;
+        QByteArray content(64, '\0');
+        struct stat status;
+        const bool regular = fd >= 0 && ::fstat(fd, &status) == 0 && S_ISREG(status.st_mode);
+        const ssize_t n = regular ? ::read(fd, content.data(), size_t(content.size())) : 0;
+        content.truncate(n > 0 ? qsizetype(n) : 0);
+        if (fd >= 0)
+            ::close(fd);
+
+        const qint64 pid = lockPid(content);
+        // This program's own lock: another control of it has the port open.
+        if (pid == QCoreApplication::applicationPid())
+            continue;
+        if (processRuns(pid)) {
+            m_lockFile = path;
+            m_lockOwner = pid;
+            m_lockOwnerName = processName(pid);
+            const QString owner = m_lockOwnerName.isEmpty()
+                                      ? QString::number(pid)
+                                      : QStringLiteral("%1 (%2)").arg(pid).arg(m_lockOwnerName);
+            setError(Error::Locked, tr("%1 is in use by process %2, says its lock file %3")
+                                        .arg(portLabel(), owner, path));
+            return false;
+        }
+        if (removeStale && ::unlink(QFile::encodeName(path).constData()) == 0)
+            continue;
+        m_lockFile = path;
+        m_lockOwner = 0;
+        m_lockOwnerName.clear();
+        setError(Error::Locked,
+                 tr("%1 has a stale lock file %2 (no process holds it) that cannot be removed")
+                     .arg(portLabel(), path));
+        return false;
+    }
+#else
+    Q_UNUSED(removeStale);
+#endif
+    return true;
+}
+
 void SerialControl::setError(Error error, const QString &reason, const QString &cause)
 {
     m_error = error;
     m_errorString = reason;
     m_errorCause = cause.isEmpty() ? reason : cause;
+    if (error != Error::Locked) {
+        m_lockFile.clear();
+        m_lockOwner = 0;
+        m_lockOwnerName.clear();
+    }
 }

@@ -19,7 +19,9 @@ public:
         None,
         NoPortNumber, // the port number or name is unusable
         NoSuchDevice,
-        Busy, // held by another program
+        Busy,          // held by another program
+        Locked,        // a lock file names the port's holder, or is stale and cannot be removed
+        NotSerialPort, // the device is a file, a FIFO or a device that is not a terminal
         PermissionDenied,
         Gone,        // failed or unplugged while open
         BadSettings, // line settings, flow control or buffer sizes the port refuses
@@ -60,6 +62,14 @@ public:
     QString errorString() const { return m_errorString; }
     // What went wrong without naming the port, for a message that names it already.
     QString errorCause() const { return m_errorCause; }
+    // With Error::Locked: the lock file, and the process it names that still runs (0 when no
+    // process of that number runs: the lock is stale), with the program's name where known.
+    QString lockFile() const { return m_lockFile; }
+    qint64 lockOwner() const { return m_lockOwner; }
+    QString lockOwnerName() const { return m_lockOwnerName; }
+
+    // Where serial programs leave their lock files (LCK..<device>); /var/lock by default.
+    void setLockDirectory(const QString &directory);
 
 signals:
     // Code 2: data received. Raised from the event loop of the thread that owns the control,
@@ -78,6 +88,7 @@ private:
     void onPortError(int error);
     void finishFailure();
     bool drain();
+    bool checkLock(bool removeStale);
 
     QSerialPort *m_port;
     int m_number = 1;
@@ -97,4 +108,8 @@ private:
     Error m_error = Error::None;
     QString m_errorString;
     QString m_errorCause;
+    QString m_lockDirectory = QStringLiteral("/var/lock");
+    QString m_lockFile;
+    qint64 m_lockOwner = 0;
+    QString m_lockOwnerName;
 };

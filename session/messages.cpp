@@ -134,7 +134,7 @@ QString defaultsLoaded()
     return u"默认读取成功！！！"_s + CrLf + u"Default Load Successed"_s;
 }
 
-Reason reasonFor(SerialControl::Error error, const QString &detail)
+Reason reasonFor(SerialControl::Error error, const QString &cause)
 {
     switch (error) {
     case SerialControl::Error::NoPortNumber:
@@ -143,6 +143,10 @@ Reason reasonFor(SerialControl::Error error, const QString &detail)
         return {u"设备不存在"_s, u"no such device"_s};
     case SerialControl::Error::Busy:
         return {u"已被其他程序占用"_s, u"it is in use by another program"_s};
+    case SerialControl::Error::Locked:
+        return {u"已被其他程序锁定"_s, u"another program has locked it"_s};
+    case SerialControl::Error::NotSerialPort:
+        return {u"这不是串口设备"_s, u"it is not a serial port"_s};
     case SerialControl::Error::PermissionDenied:
         return {u"没有权限，请加入dialout组"_s, u"permission denied; join the group dialout"_s};
     case SerialControl::Error::Gone:
@@ -153,7 +157,25 @@ Reason reasonFor(SerialControl::Error error, const QString &detail)
     case SerialControl::Error::Other:
         break;
     }
-    return {u"错误："_s + detail, detail};
+    // The system's own words, which have no Chinese.
+    return {u"系统错误："_s + cause, cause};
+}
+
+Reason reasonFor(const SerialControl &port)
+{
+    if (port.error() == SerialControl::Error::Locked)
+        return lockedBy(port.lockFile(), port.lockOwner());
+    return reasonFor(port.error(), port.errorCause());
+}
+
+// Short enough for the display: the lock file is named on the English line only, and the
+// program's name only in the serial control's own text.
+Reason lockedBy(const QString &lockFile, qint64 owner)
+{
+    if (owner == 0)
+        return {u"锁文件已失效，需以root删除"_s, u"stale lock: sudo rm "_s + lockFile};
+    const QString pid = QString::number(owner);
+    return {u"被进程"_s + pid + u"锁定"_s, u"PID "_s + pid + u" holds it: "_s + lockFile};
 }
 
 Reason badSetting(const QString &key)

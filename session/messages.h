@@ -39,7 +39,11 @@ struct Reason
     QString chinese;
     QString english;
 };
-Reason reasonFor(SerialControl::Error error, const QString &detail);
+Reason reasonFor(SerialControl::Error error, const QString &cause);
+// Why the port's last open failed, a lock file named with the process it names.
+Reason reasonFor(const SerialControl &port);
+// The lock file in the way, and its process (0: none, the lock is stale).
+Reason lockedBy(const QString &lockFile, qint64 owner);
 Reason badSetting(const QString &key);
 Reason noDevice(const QString &portName, const QString &settingsPath);
 Reason noPortChosen();

@@ -165,8 +165,7 @@ bool Session::START()
 
     if (!MSComm1.open()) {
         setStatus(
-            Messages::portProblem(portName, MSComm1.devicePath(),
-                                  Messages::reasonFor(MSComm1.error(), MSComm1.errorCause())));
+            Messages::portProblem(portName, MSComm1.devicePath(), Messages::reasonFor(MSComm1)));
         return false;
     }
 
@@ -335,8 +334,7 @@ bool Session::openChosenPortForWrite()
     MSComm1.setSettings(LineSettings);
     if (!MSComm1.open()) {
         setStatus(
-            Messages::portProblem(portName, MSComm1.devicePath(),
-                                  Messages::reasonFor(MSComm1.error(), MSComm1.errorCause())));
+            Messages::portProblem(portName, MSComm1.devicePath(), Messages::reasonFor(MSComm1)));
         return false;
     }
     return true;
@@ -463,8 +461,7 @@ void Session::onPortFailed()
 {
     m_portFailed = true;
     const QString portName = u"COM"_s + QString::number(MSComm1.commPort());
-    setStatus(Messages::portFailed(portName, MSComm1.devicePath(),
-                                   Messages::reasonFor(MSComm1.error(), MSComm1.errorCause())));
+    setStatus(Messages::portFailed(portName, MSComm1.devicePath(), Messages::reasonFor(MSComm1)));
     // A running sequence sees the failure as soon as its wait returns and ends itself; the
     // buttons come back only then.
 }

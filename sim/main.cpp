@@ -154,12 +154,10 @@ int main(int argc, char *argv[])
     };
     saveState();
 
-    if (comNumber > 0) {
-        IniFile ini(parser.value("portmap"));
-        if (!ini.write(QStringLiteral("PortMap"), QStringLiteral("COM%1").arg(comNumber),
-                       terminal.path()))
-            fail(QStringLiteral("cannot write %1").arg(ini.path()));
-    }
+    IniFile portMap(parser.value("portmap"));
+    const QString portKey = QStringLiteral("COM%1").arg(comNumber);
+    if (comNumber > 0 && !portMap.write(QStringLiteral("PortMap"), portKey, terminal.path()))
+        fail(QStringLiteral("cannot write %1: %2").arg(portMap.path(), portMap.problemString()));
 
     QObject::connect(&terminal, &PseudoTerminal::received, &tracker, [&](const QByteArray &bytes) {
         if (log.isOpen()) {
@@ -189,5 +187,11 @@ int main(int argc, char *argv[])
 
     const int result = QCoreApplication::exec();
     saveState();
+    // The terminal ends with the simulator; an entry left behind would send the program to a
+    // dead path, or to another program's terminal once the number is reused. An entry someone
+    // has pointed elsewhere meanwhile is theirs.
+    if (comNumber > 0 && portMap.read(QStringLiteral("PortMap"), portKey) == terminal.path() &&
+        !portMap.remove(QStringLiteral("PortMap"), portKey))
+        std::fprintf(stderr, "norvo-sim: %s\n", qPrintable(portMap.problemString()));
     return result;
 }

@@ -1,8 +1,18 @@
 #include "link/inifile.h"
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <csignal>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+Q_DECLARE_METATYPE(IniFile::Problem)
+
+using namespace Qt::StringLiterals;
 
 class TestIniFile : public QObject
 {
@@ -24,7 +34,11 @@ class TestIniFile : public QObject
     }
 
 private slots:
-    void init() { QFile::remove(path()); }
+    void init()
+    {
+        QDir(path()).removeRecursively();
+        QFile::remove(path());
+    }
 
     void newFileHoldsNineLinesInOrder()
     {
@@ -148,6 +162,32 @@ private slots:
         QCOMPARE(IniFile(path()).read(section, key), value);
     }
 
+    // Names with white space the file does not count as blanks, on a line of their own.
+    void writtenNamesReadBack_data()
+    {
+        QTest::addColumn<QString>("section");
+        QTest::addColumn<QString>("key");
+        QTest::newRow("no-break space before a new section") << u"\u00a0Link"_s << u"Text"_s;
+        QTest::newRow("no-break space after a key") << u"Link"_s << u"Text\u00a0"_s;
+        QTest::newRow("ideographic space") << u"\u3000"_s << u"par5"_s;
+    }
+    void writtenValueStartingWithAMarkReadsBack()
+    {
+        const QString value = u"\ufeffM"_s;
+        QVERIFY(IniFile(path()).write("DURUzuv", "par5", value));
+        QCOMPARE(IniFile(path()).read("DURUzuv", "par5"), value);
+    }
+
+    void writtenNamesReadBack()
+    {
+        QFETCH(QString, section);
+        QFETCH(QString, key);
+        put("[Link]\nAddress=https://norvo.example/\n");
+        QVERIFY(IniFile(path()).write(section, key, "written"));
+        QCOMPARE(IniFile(path()).read(section, key), QString("written"));
+        QCOMPARE(IniFile(path()).read("Link", "Address"), QString("https://norvo.example/"));
+    }
+
     void keysOfASection()
     {
         put("[PortMap]\r\nCOM1=/dev/a\r\n; COM2=/dev/b\r\n\r\n com20 = /dev/c\r\n"
@@ -184,8 +224,128 @@ private slots:
         QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::ExeOwner);
         if (QFile probe(dir.filePath("probe")); probe.open(QIODevice::WriteOnly))
             QSKIP("this user writes everywhere (root)");
-        QVERIFY(!IniFile(dir.filePath("DURUzuv.ini")).write("DURUzuv", "par5", "COM3"));
+        IniFile ini(dir.filePath("DURUzuv.ini"));
+        QVERIFY(!ini.write("DURUzuv", "par5", "COM3"));
+        QCOMPARE(ini.problem(), IniFile::Problem::CannotWrite);
+        QVERIFY2(ini.problemString().contains(ini.path()), qPrintable(ini.problemString()));
         QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+
+    // Anything but a regular file of sane size is neither parsed nor written over, and never
+    // blocks: a FIFO nobody writes, an endless device, a directory, a file grown huge.
+    void refusedFilesAreLeftAlone_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<IniFile::Problem>("problem");
+        QTest::newRow("FIFO") << "fifo" << IniFile::Problem::NotRegularFile;
+        QTest::newRow("link to /dev/zero") << "zero" << IniFile::Problem::NotRegularFile;
+        QTest::newRow("directory") << "directory" << IniFile::Problem::NotRegularFile;
+        QTest::newRow("one byte over the bound") << "large" << IniFile::Problem::TooLarge;
+    }
+    void refusedFilesAreLeftAlone()
+    {
+        QFETCH(QString, kind);
+        QFETCH(IniFile::Problem, problem);
+        const QByteArray start = "[DURUzuv]\npar5=COM7\n";
+        QByteArray large = start;
+        large.append(IniFile::MaxSize + 1 - large.size(), ';');
+        if (kind == "fifo")
+            QCOMPARE(::mkfifo(QFile::encodeName(path()).constData(), 0600), 0);
+        else if (kind == "zero")
+            QVERIFY(QFile::link("/dev/zero", path()));
+        else if (kind == "directory")
+            QVERIFY(QDir().mkdir(path()));
+        else
+            put(large);
+
+        IniFile ini(path());
+        QCOMPARE(ini.read("DURUzuv", "par5"), QString());
+        QCOMPARE(ini.problem(), problem);
+        QVERIFY2(ini.problemString().contains(path()), qPrintable(ini.problemString()));
+        QVERIFY(!ini.write("DURUzuv", "par5", "COM3"));
+        QCOMPARE(ini.problem(), problem);
+
+        const QFileInfo after(path());
+        QCOMPARE(after.isSymLink(), kind == "zero");
+        QCOMPARE(after.isDir(), kind == "directory");
+        if (kind == "large")
+            QCOMPARE(content(), large);
+    }
+
+    // The new file is written aside; when the disk cannot take it, the old file stays whole and
+    // the write reports failure. A file size limit fails the write as a full disk does; a small
+    // full file system is used where the test run provides one (NORVO_SMALL_FS, an empty
+    // directory on it).
+    void failedWriteKeepsTheOldFile_data()
+    {
+        QTest::addColumn<bool>("fullFileSystem");
+        QTest::newRow("file size limit") << false;
+        QTest::newRow("full file system") << true;
+    }
+    void failedWriteKeepsTheOldFile()
+    {
+        QFETCH(bool, fullFileSystem);
+        const QByteArray old = "[DURUzuv]\npar5=COM1\npar4=9600\n";
+        const QString longValue(4096, u'x');
+        QString dirPath = m_dir.path();
+        QFile filler;
+        struct rlimit limit;
+        QCOMPARE(::getrlimit(RLIMIT_FSIZE, &limit), 0);
+        const struct rlimit unlimited = limit;
+        if (fullFileSystem) {
+            dirPath = qEnvironmentVariable("NORVO_SMALL_FS");
+            if (dirPath.isEmpty())
+                QSKIP("no small file system given (NORVO_SMALL_FS)");
+        }
+        const QString file = QDir(dirPath).filePath("DURUzuv.ini");
+        {
+            QFile out(file);
+            QVERIFY(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            QCOMPARE(out.write(old), old.size());
+        }
+        if (fullFileSystem) {
+            filler.setFileName(QDir(dirPath).filePath("filler"));
+            QVERIFY(filler.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
+            const QByteArray block(512, '\0');
+            while (filler.write(block) == block.size()) {
+            }
+        } else {
+            std::signal(SIGXFSZ, SIG_IGN);
+            limit.rlim_cur = 1024;
+            QCOMPARE(::setrlimit(RLIMIT_FSIZE, &limit), 0);
+        }
+
+        IniFile ini(file);
+        const bool written = ini.write("DURUzuv", "par5", longValue);
+        ::setrlimit(RLIMIT_FSIZE, &unlimited);
+        if (fullFileSystem)
+            filler.remove();
+
+        QVERIFY(!written);
+        QCOMPARE(ini.problem(), IniFile::Problem::CannotWrite);
+        QVERIFY2(ini.problemString().contains(file), qPrintable(ini.problemString()));
+        QFile kept(file);
+        QVERIFY(kept.open(QIODevice::ReadOnly));
+        QCOMPARE(kept.readAll(), old);
+        QCOMPARE(QDir(dirPath).entryList(QDir::Files | QDir::Hidden), QStringList{"DURUzuv.ini"});
+        QVERIFY(QFile::remove(file));
+    }
+
+    // One object reads the file once, yet sees what another program changed, and a write keeps
+    // the other program's lines.
+    void changesOnDiskAreSeen()
+    {
+        put("[DURUzuv]\npar5=COM1\n");
+        IniFile ini(path());
+        QCOMPARE(ini.read("DURUzuv", "par5"), QString("COM1"));
+        QVERIFY(IniFile(path()).write("PortMap", "COM20", "/dev/pts/7"));
+        QCOMPARE(ini.read("PortMap", "COM20"), QString("/dev/pts/7"));
+        put("[DURUzuv]\npar5=COM2\n[PortMap]\nCOM20=/dev/pts/7\n"); // same inode, new size
+        QCOMPARE(ini.read("DURUzuv", "par5"), QString("COM2"));
+        QVERIFY(IniFile(path()).write("PortMap", "COM21", "/dev/pts/8"));
+        QVERIFY(ini.write("DURUzuv", "par5", "COM3"));
+        QCOMPARE(content(), QByteArray("[DURUzuv]\npar5=COM3\n[PortMap]\nCOM20=/dev/pts/7\n"
+                                       "COM21=/dev/pts/8\n"));
     }
 };
 

@@ -2,7 +2,9 @@
 #include "link/timedwait.h"
 #include "ptypair.h"
 
+#include <QProcess>
 #include <QSignalSpy>
+#include <QSysInfo>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
@@ -333,7 +335,13 @@ private slots:
         QTest::newRow("held by another") << "pty" << 1 << 0 << SerialControl::Error::Busy << true;
         QTest::newRow("flow control 7")
             << "pty" << 1 << 7 << SerialControl::Error::BadSettings << true;
-        QTest::newRow("not a terminal") << "plain" << 1 << 0 << SerialControl::Error::Other << true;
+        QTest::newRow("exclusive mode")
+            << "exclusive" << 1 << 0 << SerialControl::Error::Busy << true;
+        QTest::newRow("regular file")
+            << "plain" << 1 << 0 << SerialControl::Error::NotSerialPort << true;
+        QTest::newRow("FIFO") << "fifo" << 1 << 0 << SerialControl::Error::NotSerialPort << true;
+        QTest::newRow("device that is no terminal")
+            << "/dev/null" << 1 << 0 << SerialControl::Error::NotSerialPort << true;
     }
     void openFailures()
     {
@@ -346,25 +354,32 @@ private slots:
         QTemporaryDir dir;
         PtyPair pty;
         SerialControl holder;
-        if (device == "unreadable" || device == "plain") {
+        if (device == "plain") {
             QFile file(dir.filePath(device));
             QVERIFY(file.open(QIODevice::WriteOnly));
-            file.close();
-            if (device == "unreadable") {
-                file.setPermissions({});
-                if (file.open(QIODevice::ReadWrite))
-                    QSKIP("this user opens any file (root)");
-            }
             device = file.fileName();
         } else if (device == "dangling") {
             device = dir.filePath(device);
             QVERIFY(QFile::link(dir.filePath(QStringLiteral("gone")), device));
+        } else if (device == "unreadable") {
+            device = pty.path();
+            QCOMPARE(::fchmod(pty.terminalFd(), 0), 0);
+            if (::geteuid() == 0)
+                QSKIP("root opens any device");
         } else if (device == "pty") {
             device = pty.path();
             if (handshaking == 0) {
                 pointAt(holder, device);
                 QVERIFY(holder.open());
             }
+        } else if (device == "exclusive") {
+            device = pty.path();
+            QCOMPARE(::ioctl(pty.terminalFd(), TIOCEXCL), 0);
+            if (::geteuid() == 0)
+                QSKIP("exclusive mode does not keep root out");
+        } else if (device == "fifo") {
+            device = dir.filePath(device);
+            QCOMPARE(::mkfifo(QFile::encodeName(device).constData(), 0600), 0);
         }
 
         SerialControl port;
@@ -382,12 +397,93 @@ private slots:
                      qPrintable(port.errorCause()));
 
         // A failed open leaves the control usable.
+        ::ioctl(pty.terminalFd(), TIOCNXCL);
+        ::fchmod(pty.terminalFd(), 0600);
         pointAt(port, pty.path());
         port.setCommPort(1);
         port.setHandshaking(0);
         holder.close();
         QVERIFY2(port.open(), qPrintable(port.errorString()));
         QCOMPARE(port.error(), SerialControl::Error::None);
+    }
+
+    // Serial programs leave a lock file LCK..<device> in /var/lock while they hold a port.
+    void lockFiles_data()
+    {
+        QTest::addColumn<QString>("form");   // how the lock file gives its process
+        QTest::addColumn<bool>("running");   // whether that process still runs
+        QTest::addColumn<bool>("removable"); // whether this user may delete the file
+        QTest::newRow("Qt's form, process running") << "qt" << true << true;
+        QTest::newRow("ten columns, process running") << "columns" << true << true;
+        QTest::newRow("stale, removed") << "columns" << false << true;
+        QTest::newRow("stale, cannot be removed") << "qt" << false << false;
+    }
+    void lockFiles()
+    {
+        QFETCH(QString, form);
+        QFETCH(bool, running);
+        QFETCH(bool, removable);
+        if (!removable && ::geteuid() == 0)
+            QSKIP("root removes any file");
+
+        PtyPair pty;
+        QVERIFY(pty.isValid());
+        QProcess owner;
+        owner.start("sleep", {"30"});
+        QVERIFY(owner.waitForStarted());
+        const qint64 pid = owner.processId();
+        if (!running) {
+            owner.kill();
+            QVERIFY(owner.waitForFinished());
+        }
+        // Writable lock directories are shared and sticky; a stale lock of another user stays.
+        QTemporaryDir unwritable;
+        const QString directory = removable ? QStringLiteral("/var/lock") : unwritable.path();
+        QString name = pty.path().mid(5);
+        name.replace('/', '_');
+        const QString lockPath = directory + "/LCK.." + name;
+        {
+            QFile lock(lockPath);
+            QVERIFY2(lock.open(QIODevice::WriteOnly), qPrintable(lockPath));
+            lock.write(form == "qt" ? QByteArray::number(pid) + "\nsleep\n" +
+                                          QSysInfo::machineHostName().toUtf8() + "\n"
+                                    : QByteArray::number(pid).rightJustified(10, ' ') + "\n");
+        }
+        QFile::setPermissions(unwritable.path(), QFile::ReadOwner | QFile::ExeOwner);
+
+        SerialControl port;
+        pointAt(port, pty.path());
+        port.setLockDirectory(directory);
+        const bool opened = port.open();
+        QFile::setPermissions(unwritable.path(),
+                              QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        // Whose lock is there now: the one written above, or this program's own after an open.
+        QFile after(lockPath);
+        const QByteArray lockHolder =
+            after.open(QIODevice::ReadOnly) ? after.readLine().trimmed() : QByteArray();
+        port.close();
+        QFile::remove(lockPath);
+        owner.kill();
+        owner.waitForFinished();
+
+        if (!running && removable) {
+            QVERIFY2(opened, qPrintable(port.errorString()));
+            QVERIFY(lockHolder != QByteArray::number(pid));
+            return;
+        }
+        QVERIFY(!opened);
+        QCOMPARE(lockHolder, QByteArray::number(pid));
+        QCOMPARE(port.error(), SerialControl::Error::Locked);
+        QCOMPARE(port.lockFile(), lockPath);
+        QCOMPARE(port.lockOwner(), running ? pid : 0);
+        QCOMPARE(port.lockOwnerName(), running ? QString("sleep") : QString());
+        QVERIFY2(port.errorString().contains(lockPath), qPrintable(port.errorString()));
+        QVERIFY2(port.errorString().contains(pty.path()), qPrintable(port.errorString()));
+        if (running)
+            QVERIFY2(port.errorString().contains(QString::number(pid)),
+                     qPrintable(port.errorString()));
+        else
+            QVERIFY2(port.errorString().contains("stale"), qPrintable(port.errorString()));
     }
 
     void farEndGoingAwayIsReportedOnce()

@@ -370,10 +370,12 @@ void tst_Session::exitAsksOnce()
 
     QList<bool> nestedExits;
     QList<Session::Error> nestedTransfers;
+    // Answered once; the handler stays set, as clearing it would destroy it while it runs.
+    bool nested = false;
     view.onStatus = [&](const QString &text) {
-        if (!text.startsWith(QStringLiteral("串口COM3已经打开")))
+        if (nested || !text.startsWith(QStringLiteral("串口COM3已经打开")))
             return;
-        view.onStatus = nullptr;
+        nested = true;
         nestedExits << session.exit(QStringLiteral("again?"));
         nestedTransfers << session.read() << session.write();
     };

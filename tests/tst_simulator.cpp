@@ -1,5 +1,6 @@
 #include "config/reportdecoding.h"
 #include "fakefields.h"
+#include "link/inifile.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -196,7 +197,8 @@ private slots:
     void takesSettingCommands_data();
     void takesSettingCommands();
     void logsReceivedBytes();
-    void writesPortMap();
+    void portMapEntryLastsAsLongAsTheSimulator_data();
+    void portMapEntryLastsAsLongAsTheSimulator();
     void hangsUpAfterCommands();
     void endsOnSignal_data();
     void endsOnSignal();
@@ -426,22 +428,53 @@ void TestSimulator::logsReceivedBytes()
     QVERIFY2(times.last() <= ceiling, qPrintable(u"%1 > %2"_s.arg(times.last()).arg(ceiling)));
 }
 
-void TestSimulator::writesPortMap()
+void TestSimulator::portMapEntryLastsAsLongAsTheSimulator_data()
 {
+    QTest::addColumn<QString>("ending"); // a signal, or the hang-up it was told to do
+    QTest::addColumn<bool>("repointed"); // someone else has changed the entry meanwhile
+    QTest::newRow("SIGTERM") << u"SIGTERM"_s << false;
+    QTest::newRow("SIGINT") << u"SIGINT"_s << false;
+    QTest::newRow("hang-up") << u"hangup"_s << false;
+    QTest::newRow("entry pointed elsewhere") << u"SIGTERM"_s << true;
+}
+
+void TestSimulator::portMapEntryLastsAsLongAsTheSimulator()
+{
+    QFETCH(QString, ending);
+    QFETCH(bool, repointed);
     QTemporaryDir dir;
     const QString ini = dir.filePath(u"DURUzuv.ini"_s);
+    const QByteArray before = "[DURUzuv]\npar5=COM7\n[PortMap]\nCOM3=/dev/ttyUSB5\n";
     {
         QFile file(ini);
         QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write("[DURUzuv]\npar5=COM7\n");
+        file.write(before);
     }
-    Simulator sim({u"--portmap"_s, ini, u"--com"_s, u"7"_s});
+    QStringList args{u"--portmap"_s, ini, u"--com"_s, u"7"_s};
+    if (ending == u"hangup")
+        args << u"--hangup-after"_s << u"1"_s;
+    Simulator sim(args);
     QVERIFY(sim.isReady());
     const QStringList lines = readLines(ini);
     QVERIFY2(lines.contains(u"par5=COM7"_s), qPrintable(lines.join('|')));
     const qsizetype section = lines.indexOf(u"[PortMap]"_s);
     QVERIFY2(section >= 0, qPrintable(lines.join('|')));
     QVERIFY(lines.indexOf(u"COM7="_s + sim.path()) > section);
+    if (repointed)
+        QVERIFY(IniFile(ini).write(u"PortMap"_s, u"com7"_s, u"/dev/ttyUSB0"_s));
+
+    if (ending == u"hangup")
+        sim.send("@SETUP");
+    else
+        QCOMPARE(::kill(pid_t(sim.process().processId()), ending == u"SIGINT" ? SIGINT : SIGTERM),
+                 0);
+    QVERIFY(sim.process().waitForFinished(3000));
+    QFile file(ini);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QByteArray expected = before;
+    if (repointed)
+        expected += "COM7=/dev/ttyUSB0\n";
+    QCOMPARE(file.readAll(), expected);
 }
 
 void TestSimulator::hangsUpAfterCommands()

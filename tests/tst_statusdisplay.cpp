@@ -160,6 +160,9 @@ private slots:
             {"gone", Messages::reasonFor(E::Gone, {})},
             {"bad settings", Messages::reasonFor(E::BadSettings, {})},
             {"other", Messages::reasonFor(E::Other, u"Input/output error"_s)},
+            {"not a serial port", Messages::reasonFor(E::NotSerialPort, {})},
+            {"locked", Messages::lockedBy(u"/var/lock/LCK..ttyUSB0"_s, 4194303)},
+            {"stale lock", Messages::lockedBy(u"/var/lock/LCK..ttyUSB0"_s, 0)},
             {"bad par0", Messages::badSetting(u"par0"_s)},
             {"bad InBuff", Messages::badSetting(u"InBuff"_s)},
         };

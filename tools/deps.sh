@@ -10,4 +10,5 @@ $sudo apt-get install -y --no-install-recommends \
     qt6-base-dev qt6-base-dev-tools qt6-serialport-dev libgl-dev libudev-dev pkgconf \
     qt6-qpa-plugins fonts-noto-cjk \
     xvfb xdotool imagemagick libxcb1-dev qt6ct \
-    desktop-file-utils appstream dpkg-dev file shared-mime-info lintian
+    desktop-file-utils appstream dpkg-dev file shared-mime-info lintian \
+    clang libclang-rt-14-dev

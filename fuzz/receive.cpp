@@ -1,0 +1,133 @@
+// The receive path as the program feeds it: any bytes, cut into data events of any size, through
+// the line assembly, the reply flags and the report decoding into the fields.
+
+#include "config/fields.h"
+#include "config/reportdecoding.h"
+#include "fakefields.h"
+#include "link/lineassembly.h"
+#include "session/receivepath.h"
+
+#include <fuzzer/FuzzedDataProvider.h>
+
+#include <cstdlib>
+
+namespace {
+
+constexpr Field AllFields[] = {
+    Field::Version,       Field::Callsign,           Field::Ssid,           Field::DigiPath,
+    Field::SymbolTable,   Field::SymbolCode,         Field::PttDelay,       Field::MicE,
+    Field::CommentText,   Field::StatusText,         Field::TransMode,      Field::DelayTime,
+    Field::VirtualGps,    Field::VirtualGpsPosition, Field::DigiEnable,     Field::SavePower,
+    Field::MapCorrection, Field::LongitudeOffset,    Field::LatitudeOffset, Field::Frequency,
+    Field::BeepEnable,
+};
+
+// The longest text the decoding may put into a field: what its report line's stretch holds.
+qsizetype cut(Field field)
+{
+    switch (field) {
+    case Field::Callsign:
+        return 6;
+    case Field::VirtualGpsPosition:
+        return 27;
+    case Field::Frequency:
+        return 8;
+    default:
+        return LineAssembly::MaxLineLength - 3;
+    }
+}
+
+void check(bool condition)
+{
+    if (!condition)
+        std::abort();
+}
+
+// The window's virtual-GPS rule, which runs whenever the box changes.
+void followVirtualGpsRule(FakeFields &fields)
+{
+    fields.onVirtualGpsChanged = [&fields] {
+        const bool on = fields.checkState(Field::VirtualGps) == 1;
+        fields.setEnabled(Field::VirtualGpsPosition, on);
+        fields.setEnabled(Field::SavePower, !on);
+        fields.setEnabled(Field::TransMode, !on);
+        fields.setEnabled(Field::DelayTime,
+                          on || Fields::delayTimeEditable(fields.text(Field::TransMode)));
+    };
+}
+
+void checkSame(const FakeFields &a, const FakeFields &b)
+{
+    for (const Field field : AllFields) {
+        check(a.text(field) == b.text(field));
+        check(a.checkState(field) == b.checkState(field));
+        check(a.isEnabled(field) == b.isEnabled(field));
+    }
+    for (int index = 0; index < 3; ++index)
+        check(a.isOptionSelected(index) == b.isOptionSelected(index));
+}
+
+// The plain form: the line decoded after every byte, which the receive path must match while
+// decoding only where a line stands at the end of an event.
+struct EveryByte
+{
+    QString line;
+    FakeFields fields;
+    bool connected = false;
+    bool acknowledged = false;
+
+    void take(char byte)
+    {
+        LineAssembly::appendByte(line, byte);
+        decodeReport(line, fields);
+        switch (LineAssembly::takeReply(line)) {
+        case LineAssembly::Reply::SetupMode:
+            connected = true;
+            break;
+        case LineAssembly::Reply::Ack:
+            acknowledged = true;
+            break;
+        case LineAssembly::Reply::None:
+            break;
+        }
+    }
+};
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    FuzzedDataProvider input(data, size);
+    // The first byte starts from the window after "Load Default" or freshly created.
+    const bool defaults = input.ConsumeBool();
+
+    ReceivePath path;
+    FakeFields fields;
+    EveryByte reference;
+    followVirtualGpsRule(fields);
+    followVirtualGpsRule(reference.fields);
+    if (defaults) {
+        fields.loadDefaults();
+        reference.fields.loadDefaults();
+    }
+
+    while (input.remaining_bytes() > 0) {
+        const size_t length = input.ConsumeIntegralInRange<size_t>(1, 300);
+        const std::string event = input.ConsumeBytesAsString(length);
+        path.OnSerialEvent(QByteArray(event.data(), qsizetype(event.size())), fields);
+        for (const char byte : event)
+            reference.take(byte);
+
+        check(path.lineBuffer().size() <= LineAssembly::MaxLineLength);
+        check(path.lineBuffer() == reference.line);
+        check(path.connected() == reference.connected);
+        check(path.acknowledged() == reference.acknowledged);
+        for (const Field field : AllFields) {
+            check(fields.text(field).size() <= cut(field));
+            const int state = fields.checkState(field);
+            check(state >= 0 && state <= 2);
+        }
+        checkSame(fields, reference.fields);
+    }
+    return 0;
+}
