@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // norvo-bench: how fast and how lean the program is against the tracker simulator on a
 // pseudo-terminal (which has no line time, so every figure is the program's own).
 //

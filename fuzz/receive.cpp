@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The receive path as the program feeds it: any bytes, cut into data events of any size, through
 // the line assembly, the reply flags and the report decoding into the fields.
 

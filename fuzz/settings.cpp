@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The settings file in memory: any contents, a read of any key, a write of one key.
 
 #include "link/inifile.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // norvo-cli end to end: the real program against the tracker simulator on a pseudo-terminal,
 // its exit statuses, what it prints where, and what reaches the tracker.
 #include "config/profile.h"

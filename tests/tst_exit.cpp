@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The two ways out, "Exit" and closing the window, end to end against the tracker simulator.
 #include "ui/mainwindow.h"
 #include "windowfixture.h"

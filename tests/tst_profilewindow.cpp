@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Settings files in the real window: saving and opening through the actions and Qt's file
 // dialogs, dropping a file, the context menu, and what an opened file does to the fields.
 #include "config/profile.h"

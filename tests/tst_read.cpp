@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // "Read Config" end to end: the real window, offscreen, against the tracker simulator.
 #include "ui/mainwindow.h"
 #include "windowfixture.h"

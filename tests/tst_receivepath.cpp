@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The receive path: bytes as the serial control hands them over, in events, into the fields.
 #include "fakefields.h"
 #include "link/lineassembly.h"

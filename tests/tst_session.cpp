@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The conversation without a window: the session against fake fields, a recording view and the
 // tracker simulator (or a tracker the test plays) on a pseudo-terminal.
 #include "config/fields.h"

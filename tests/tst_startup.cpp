@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the window does at start-up and with a port that does not open, on the real window
 // offscreen.
 #include "link/serialcontrol.h"

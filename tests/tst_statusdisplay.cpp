@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The status display: every message the program can show, in the box as the window lays it out.
 #include "config/writegroups.h"
 #include "fakefields.h"

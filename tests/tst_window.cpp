@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The window: its form, the item lists, "Load Default", the two interaction rules, typing limits,
 // the choice-only lists and the link label.
 #include "config/fields.h"

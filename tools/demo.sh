@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Norvo CONFIG with the tracker simulator behind COM1, for trying the program without a tracker.
 # Everything lives in ./demo/ of the clone: a copy of the program, so that the settings file it keeps
 # beside itself is demo/DURUzuv.ini and a user's own settings file is never touched, the

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installs what building, running and testing Norvo CONFIG needs on Debian 12.
 set -euo pipefail
 sudo=""

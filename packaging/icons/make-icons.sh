@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Draws the program's icon: a white position pin with amber radio waves on a blue tile.
 # The shapes are written once below, in a 64-unit square, and go both into the scalable SVG and,
 # through ImageMagick's own vector language, into the PNGs, so every size shows the same picture.

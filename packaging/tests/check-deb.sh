@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Checks a built norvo-config .deb: its control fields, that it depends on Debian's Qt 6 runtime
 # packages, that it holds exactly the installed files, with stripped programs, that its changelog
 # names its version, and that lintian finds no error in it (its warnings are printed).

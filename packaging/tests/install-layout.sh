@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installs the build into a staging directory, as a package build does, and checks that exactly the
 # expected files land where Linux desktops look for them.
 # Usage: install-layout.sh BUILD_DIR APP_ID

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Validates the desktop entry; hints are shown but only errors fail.
 # Usage: validate-desktop.sh DESKTOP_FILE
 set -euo pipefail

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Validates the installed AppStream data as a software centre sees it: the metainfo file on its own,
 # then the staged tree, which also checks that the desktop entry and the icon it names are there.
 # Usage: validate-metainfo.sh BUILD_DIR APP_ID

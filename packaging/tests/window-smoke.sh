@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The real window on a real X server: the built program, the simulator mapped to COM1, a click on
 # "Read Config" and a check that the read went over the wire and the settings file was written.
 # The program runs from a copy in a temporary directory, so the settings file it writes beside
