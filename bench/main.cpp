@@ -4,6 +4,7 @@
 //   write wall / pauses   a complete write's wall time over the sum of its pauses (goal <= 1.02)
 //   CPU / wall            processor time over wall time during a read and a write (goal <= 0.01)
 //   start-up              window created, ports 1-16 scanned, window shown (goal <= 250 ms median)
+//   port list             the chooser's list opened, which scans ports 1-16 again (goal < 50 ms)
 //   receive path          report lines through the serial event and the decoding (goal >= 1 MB/s)
 //   norvo-cli write       the command line's write, process start to exit, over its pauses
 //                         (goal <= 1.02), and its start-up to the first byte sent
@@ -40,6 +41,7 @@ namespace {
 
 constexpr int SimPort = 3;
 constexpr int StartupRuns = 7;
+constexpr int ListOpenings = 15;
 constexpr int WriteRuns = 3;
 constexpr int PausesMs = 1470;
 constexpr int PausesWithVirtualGpsMs = 2080;
@@ -139,6 +141,35 @@ void startup(const QTemporaryDir &dir)
     std::printf("start-up to window shown, ports 1-16 scanned: median %.1f ms of %d runs "
                 "(goal <= 250 ms)\n",
                 median(ms), StartupRuns);
+}
+
+// Every opening of the port chooser's list scans the ports again. The built-in map, as a user has
+// it with nothing plugged in: sixteen real device paths tried, the machine's own ports among them.
+void portList(const QTemporaryDir &dir)
+{
+    MainWindow window(dir.filePath(QStringLiteral("portlist.ini")));
+    window.show();
+    while (!window.windowHandle() || !window.windowHandle()->isExposed())
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 10);
+    auto *chooser = window.findChild<QComboBox *>(QStringLiteral("CmbCommPort"));
+    // The offscreen platform says at every list it shows that it can neither raise it nor grab
+    // the keyboard for it.
+    const QtMessageHandler previous =
+        qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &) {});
+    QList<double> ms;
+    for (int run = 0; run < ListOpenings; ++run) {
+        QElapsedTimer wall;
+        wall.start();
+        chooser->showPopup();
+        QCoreApplication::processEvents();
+        ms.append(double(wall.nsecsElapsed()) / 1e6);
+        chooser->hidePopup();
+        QCoreApplication::processEvents();
+    }
+    qInstallMessageHandler(previous);
+    std::printf("port list opened, ports 1-16 scanned again: median %.1f ms of %d openings, "
+                "%d ports listed (goal < 50 ms)\n",
+                median(ms), ListOpenings, int(chooser->count()));
 }
 
 void writes(const QTemporaryDir &dir)
@@ -324,7 +355,7 @@ void cliWrite(const QTemporaryDir &dir)
 int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
-    // Names given on the command line pick parts: startup, write, read, receive, cli.
+    // Names given on the command line pick parts: startup, portlist, write, read, receive, cli.
     const QStringList wanted = QCoreApplication::arguments().mid(1);
     const auto runs = [&](const char *name) {
         return wanted.isEmpty() || wanted.contains(QLatin1String(name));
@@ -332,6 +363,8 @@ int main(int argc, char *argv[])
     QTemporaryDir dir;
     if (runs("startup"))
         startup(dir);
+    if (runs("portlist"))
+        portList(dir);
     if (runs("write"))
         writes(dir);
     if (runs("read"))

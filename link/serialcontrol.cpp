@@ -249,6 +249,12 @@ bool SerialControl::open()
     }
 
 #ifdef Q_OS_UNIX
+    // QSerialPort writes and syncs a lock file before it finds a device missing; the start-up
+    // scan tries sixteen devices, most of them absent.
+    if (device.startsWith(u'/') && !QFileInfo::exists(device)) {
+        setError(Error::NoSuchDevice, tr("%1: no such device").arg(portLabel()));
+        return false;
+    }
     struct stat status;
     if (::stat(QFile::encodeName(device).constData(), &status) == 0 && !S_ISCHR(status.st_mode)) {
         setError(Error::NotSerialPort, tr("%1 is not a serial port").arg(portLabel()));

@@ -328,6 +328,8 @@ private slots:
                                 << false;
         QTest::newRow("missing device")
             << "/nonexistent/ttyUSB9" << 1 << 0 << SerialControl::Error::NoSuchDevice << true;
+        QTest::newRow("stable link to an unplugged device")
+            << "dangling" << 1 << 0 << SerialControl::Error::NoSuchDevice << true;
         QTest::newRow("no permission")
             << "unreadable" << 1 << 0 << SerialControl::Error::PermissionDenied << true;
         QTest::newRow("held by another") << "pty" << 1 << 0 << SerialControl::Error::Busy << true;
@@ -361,6 +363,9 @@ private slots:
             QCOMPARE(::fchmod(pty.terminalFd(), 0), 0);
             if (::geteuid() == 0)
                 QSKIP("root opens any device");
+        } else if (device == "dangling") {
+            device = dir.filePath(device);
+            QVERIFY(QFile::link(dir.filePath(QStringLiteral("gone")), device));
         } else if (device == "pty") {
             device = pty.path();
             if (handshaking == 0) {

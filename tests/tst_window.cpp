@@ -43,6 +43,20 @@ void pick(QComboBox *box, const QString &item)
     QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(index).center());
 }
 
+// The contrast ratio of two colours as the web's accessibility guidelines define it.
+qreal contrast(const QColor &a, const QColor &b)
+{
+    const auto luminance = [](const QColor &c) {
+        const auto linear = [](qreal v) {
+            return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+        };
+        return 0.2126 * linear(c.redF()) + 0.7152 * linear(c.greenF()) + 0.0722 * linear(c.blueF());
+    };
+    const qreal la = luminance(a);
+    const qreal lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
 class UrlCatcher : public QObject
 {
     Q_OBJECT
@@ -159,7 +173,8 @@ private slots:
         const MainWindow &window = fresh();
         const auto *w = window.findChild<QWidget *>(name);
         QVERIFY2(w, qPrintable(name));
-        QCOMPARE(QString::fromLatin1(w->metaObject()->className()), className);
+        // A control may be a standard widget's own kind, as the port chooser is a combo box.
+        QVERIFY2(w->inherits(qPrintable(className)), w->metaObject()->className());
         QCOMPARE(w->parentWidget()->objectName(), parentName);
         if (name == u"Label20") {
             // The link label sizes itself to its text.
@@ -248,6 +263,36 @@ private slots:
         QVERIFY(!control<QRadioButton>(window, "Option2_1")->isChecked());
         QVERIFY(!control<QRadioButton>(window, "Option2_2")->isChecked());
         QVERIFY(window.status().isEmpty());
+    }
+
+    // A caption keeps the window's size where its text fits, and is otherwise drawn at the
+    // largest half-point size below it at which the text fits (down to 6 points).
+    void captionSizes()
+    {
+        const MainWindow &window = fresh();
+        const qreal layout = window.font().pointSizeF();
+        for (QLabel *label : window.findChildren<QLabel *>()) {
+            const QString name = label->objectName();
+            if (name.isEmpty() || name == u"Label19" || name == u"Label20")
+                continue;
+            const QRect room = label->contentsRect();
+            const auto fitsAt = [&](qreal size) {
+                QFont font = label->font();
+                font.setPointSizeF(size);
+                const QFontMetrics metrics(font);
+                if (!label->wordWrap())
+                    return metrics.horizontalAdvance(label->text()) <= room.width();
+                const QRect needed = metrics.boundingRect(
+                    room, Qt::TextWordWrap | label->alignment(), label->text());
+                return needed.width() <= room.width() && needed.height() <= room.height();
+            };
+            const qreal size = label->font().pointSizeF();
+            QVERIFY2(size <= layout, qPrintable(name));
+            if (size > 6.0)
+                QVERIFY2(fitsAt(size), qPrintable(name));
+            if (size < layout)
+                QVERIFY2(!fitsAt(size + 0.5), qPrintable(name));
+        }
     }
 
     void lists_data()
@@ -654,6 +699,43 @@ private slots:
         QVERIFY(!label->font().underline());
         QTest::mouseMove(&window, at("Label20"));
         QCOMPARE(colour(), QColor(0, 0, 255));
+    }
+
+    // On a dark desktop palette every caption stands out from its ground, enabled and disabled,
+    // and so does the link label in each of its looks.
+    void darkPalette()
+    {
+        const QPalette light = QApplication::palette();
+        const auto restore = qScopeGuard([&] { QApplication::setPalette(light); });
+        // Qt derives the other roles from this grey; its shadow is black.
+        QApplication::setPalette(QPalette(QColor(0x30, 0x30, 0x30)));
+        MainWindow &window = fresh();
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        const auto readable = [](const QWidget *w, QPalette::ColorGroup group) {
+            const QPalette p = w->palette();
+            return contrast(p.color(group, w->foregroundRole()),
+                            p.color(group, w->backgroundRole())) >= 3.0;
+        };
+        for (const QWidget *w : window.findChildren<QWidget *>()) {
+            const QString name = w->objectName();
+            if ((!qobject_cast<const QLabel *>(w) && !qobject_cast<const QAbstractButton *>(w)) ||
+                name.isEmpty() || name == u"Command9")
+                continue;
+            QVERIFY2(readable(w, QPalette::Active), qPrintable(name));
+            // The status display keeps the desktop's own colours and is never disabled.
+            if (name != u"Label19")
+                QVERIFY2(readable(w, QPalette::Disabled), qPrintable(name + u" disabled"_s));
+        }
+
+        auto *label = control<QLabel>(window, "Label20");
+        QTest::mouseMove(&window, QPoint(3, 3));
+        QTest::mouseMove(&window, label->mapTo(&window, QPoint(label->width() / 2, 2)));
+        QVERIFY(label->font().underline());
+        QVERIFY(readable(label, QPalette::Active));
+        QTest::mouseMove(&window, QPoint(4, 4));
+        QVERIFY(!label->font().underline());
+        QVERIFY(readable(label, QPalette::Active));
     }
 
     void linkAddress_data()

@@ -7,8 +7,8 @@ export DEBIAN_FRONTEND=noninteractive
 $sudo apt-get update
 $sudo apt-get install -y --no-install-recommends \
     build-essential cmake \
-    qt6-base-dev qt6-base-dev-tools qt6-serialport-dev libgl-dev \
+    qt6-base-dev qt6-base-dev-tools qt6-serialport-dev libgl-dev libudev-dev pkgconf \
     qt6-qpa-plugins fonts-noto-cjk \
-    xvfb xdotool imagemagick \
-    desktop-file-utils appstream dpkg-dev file shared-mime-info \
+    xvfb xdotool imagemagick libxcb1-dev qt6ct \
+    desktop-file-utils appstream dpkg-dev file shared-mime-info lintian \
     clang libclang-rt-14-dev

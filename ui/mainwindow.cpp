@@ -5,196 +5,26 @@
 #include "link/inifile.h"
 #include "session/messages.h"
 #include "session/session.h"
+#include "ui/formlook.h"
+#include "ui/portchooser.h"
 #include "ui/profileactions.h"
 #include "ui/statusdisplay.h"
 #include "ui/windowfields.h"
 #include "ui_mainwindow.h"
 
-#include <algorithm>
 #include <QCloseEvent>
 #include <QDesktopServices>
 #include <QIcon>
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QUrl>
-#include <QValidator>
 
 using namespace Qt::StringLiterals;
 
 namespace {
-
 const QString DefaultLinkText = u"www.norvo.example Tel:020-5550173"_s;
 const QString DefaultLinkAddress = u"https://norvo.example/"_s;
 constexpr int CtcssTypedLength = 3;
-
-// Limits what the user types into a box, never what the program puts there: a text set by the
-// program (Ctcss's "----", a long decoded comment) stays whole, and the user may still shorten
-// it, but no edit may make the text longer than the limit or than it already is. A paste keeps
-// as much of its start as fits, as a box with a maximum length does.
-class TypingLimit : public QValidator
-{
-public:
-    TypingLimit(QLineEdit *edit, int limit)
-        : QValidator(edit), m_edit(edit), m_limit(limit), m_shown(edit->text())
-    {
-        connect(edit, &QLineEdit::textChanged, this,
-                [this](const QString &text) { m_shown = text; });
-    }
-
-    State validate(QString &input, int &pos) const override
-    {
-        // QLineEdit::setText clears the undo history before it asks; a user's edit is always
-        // on it.
-        if (!m_edit->isUndoAvailable())
-            return Acceptable;
-        const qsizetype excess = input.size() - std::max<qsizetype>(m_limit, m_shown.size());
-        if (excess <= 0)
-            return Acceptable;
-        // An insertion leaves the cursor behind the inserted text; its end is what does not fit.
-        if (pos < excess)
-            return Invalid;
-        QString cut = input;
-        cut.remove(pos - excess, excess);
-        if (cut == m_shown)
-            return Invalid; // nothing of it fits: the edit is refused and stays undoable
-        input = cut;
-        pos -= int(excess);
-        return Acceptable;
-    }
-
-private:
-    QLineEdit *m_edit;
-    int m_limit;
-    QString m_shown;
-};
-
-void limitTyping(QLineEdit *edit, int limit)
-{
-    if (limit > 0)
-        edit->setValidator(new TypingLimit(edit, limit));
-}
-
-// Appends items and leaves the shown text and the choice as they were: Qt selects the first item
-// of a list that was empty, which would put a value into a field nobody has set.
-void appendItems(QComboBox *box, const QStringList &items)
-{
-    const int index = box->currentIndex();
-    const QString text = box->currentText();
-    box->addItems(items);
-    box->setCurrentIndex(index);
-    if (box->isEditable())
-        box->setEditText(text);
-}
-
-// A drop-down combo holds whatever text was typed. Qt's own editable combo would complete a typed
-// text to an item ("-4" becoming "-45") and, when the typed text equals an item, turn leaving the
-// box (Return, Tab, a click elsewhere) into a pick from the list; neither is a pick by the user.
-// The box hears of the leaving only through its text box's editingFinished, so nothing of the box
-// may listen to that signal.
-void keepTypedText(QComboBox *box)
-{
-    box->setCompleter(nullptr);
-    QObject::disconnect(box->lineEdit(), &QLineEdit::editingFinished, box, nullptr);
-}
-
-// The selected member of an option group is its one tab stop; with none selected, Qt's own rule
-// holds (the first member of a run in the tab order).
-void updateOptionTabStops(const std::array<QRadioButton *, 3> &options)
-{
-    const bool anySelected =
-        std::any_of(options.begin(), options.end(), [](auto *o) { return o->isChecked(); });
-    for (QRadioButton *option : options) {
-        const bool stop = !anySelected || option->isChecked();
-        option->setFocusPolicy(stop ? Qt::StrongFocus : Qt::ClickFocus);
-    }
-}
-
-// The groups, check boxes, option buttons, command buttons and labels stand on the colour of the
-// active window border. Qt has no such role; its Mid is the grey that border has on current
-// Windows (180, 180, 180) and follows the palette of the desktop. Text boxes, lists and the
-// status display keep the default colours.
-void paintBackground(Ui::MainWindow &ui, QWidget *window)
-{
-    const QPalette standard = window->palette();
-    QPalette border = standard;
-    const QColor borderColour = standard.color(QPalette::Mid);
-    border.setColor(QPalette::Window, borderColour);
-    border.setColor(QPalette::Button, borderColour);
-    // Disabled captions grey out as on the classic desktop, still readable on the darker ground.
-    for (const auto role : {QPalette::WindowText, QPalette::ButtonText, QPalette::Text})
-        border.setColor(QPalette::Disabled, role, standard.color(QPalette::Shadow));
-    window->setPalette(border);
-
-    QPalette keep = border;
-    for (const auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
-        for (const auto role : {QPalette::Window, QPalette::Button, QPalette::WindowText,
-                                QPalette::ButtonText, QPalette::Text})
-            keep.setColor(group, role, standard.color(group, role));
-    }
-    for (QWidget *w : window->findChildren<QWidget *>()) {
-        if (qobject_cast<QLineEdit *>(w) || qobject_cast<QComboBox *>(w))
-            w->setPalette(keep);
-    }
-    ui.Label19->setPalette(keep);
-}
-
-// The layout was drawn for an 8-point face, so the window uses the desktop's face at that size.
-// A caption that still does not fit its fixed place is drawn a little smaller rather than cut off.
-constexpr qreal LayoutPointSize = 8.0;
-constexpr qreal SmallestPointSize = 6.0;
-
-bool fits(const QWidget *w, const QFont &font)
-{
-    const QFontMetrics metrics(font);
-    if (const auto *label = qobject_cast<const QLabel *>(w)) {
-        const QRect room = label->contentsRect();
-        if (!label->wordWrap())
-            return metrics.horizontalAdvance(label->text()) <= room.width();
-        const QRect needed =
-            metrics.boundingRect(room, Qt::TextWordWrap | label->alignment(), label->text());
-        return needed.width() <= room.width() && needed.height() <= room.height();
-    }
-    if (const auto *box = qobject_cast<const QComboBox *>(w)) {
-        int widest = metrics.horizontalAdvance(box->currentText());
-        for (int i = 0; i < box->count(); ++i)
-            widest = std::max(widest, metrics.horizontalAdvance(box->itemText(i)));
-        QStyleOptionComboBox option;
-        option.initFrom(box);
-        option.editable = box->isEditable();
-        const QSize needed = box->style()->sizeFromContents(QStyle::CT_ComboBox, &option,
-                                                            QSize(widest, metrics.height()), box);
-        return needed.width() <= box->width();
-    }
-    if (const auto *push = qobject_cast<const QPushButton *>(w)) {
-        const int margin = push->style()->pixelMetric(QStyle::PM_ButtonMargin, nullptr, push);
-        return metrics.horizontalAdvance(push->text()) + 2 * margin <= push->width();
-    }
-    if (const auto *button = qobject_cast<const QAbstractButton *>(w)) {
-        const int indicator =
-            button->style()->pixelMetric(QStyle::PM_IndicatorWidth, nullptr, button) +
-            button->style()->pixelMetric(QStyle::PM_CheckBoxLabelSpacing, nullptr, button);
-        return indicator + metrics.horizontalAdvance(button->text()) <= button->width();
-    }
-    return true;
-}
-
-void setLinkLook(QLabel *link, const QColor &colour, bool underline)
-{
-    QPalette palette = link->palette();
-    palette.setColor(QPalette::WindowText, colour);
-    link->setPalette(palette);
-    QFont font = link->font();
-    font.setUnderline(underline);
-    link->setFont(font);
-}
-
-void fitFont(QWidget *w)
-{
-    QFont font = w->parentWidget()->font();
-    while (!fits(w, font) && font.pointSizeF() > SmallestPointSize)
-        font.setPointSizeF(font.pointSizeF() - 0.5);
-    w->setFont(font);
-}
 
 } // namespace
 
@@ -242,6 +72,7 @@ MainWindow::MainWindow(const QString &settingsPath, QWidget *parent)
     connect(ui->Command3, &QPushButton::clicked, this, &MainWindow::Command3_Click);
     connect(ui->Check6, &QCheckBox::stateChanged, this, &MainWindow::Check6_Change);
     connect(ui->Combo3, &QComboBox::activated, this, &MainWindow::Combo3_Click);
+    connect(ui->CmbCommPort, &PortChooser::aboutToShowPopup, this, &MainWindow::ScanPorts);
     for (QRadioButton *option : Option2)
         connect(option, &QRadioButton::toggled, this, [this] { updateOptionTabStops(Option2); });
     ui->Label20->setMouseTracking(true);
@@ -318,8 +149,15 @@ void MainWindow::LoadDefaults()
 
 void MainWindow::ScanPorts()
 {
-    // Adding to an empty list would select its first item; the chooser keeps the remembered port.
+    // The list shows the ports that open now, and the chooser keeps the text the user left in it
+    // (filling the list would otherwise select its first item). While a read, a write or an
+    // exit holds the serial control, its port is not to be borrowed: the list stays as it was.
+    if (m_session->busy() || m_session->exiting())
+        return;
+    QLineEdit *edit = ui->CmbCommPort->lineEdit();
     const QString shown = ui->CmbCommPort->currentText();
+    const int cursor = edit->cursorPosition();
+    ui->CmbCommPort->clear();
     for (const Session::Port &port : m_session->scanPorts()) {
         ui->CmbCommPort->addItem(port.name);
         ui->CmbCommPort->setItemData(ui->CmbCommPort->count() - 1,
@@ -330,6 +168,7 @@ void MainWindow::ScanPorts()
     }
     ui->CmbCommPort->setCurrentIndex(-1);
     ui->CmbCommPort->setEditText(shown);
+    edit->setCursorPosition(cursor);
 }
 
 bool MainWindow::eventFilter(QObject *watched, QEvent *event)

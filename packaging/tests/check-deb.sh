@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Checks a built norvo-config .deb: its control fields, that it depends on Debian's Qt 6 runtime
-# packages, and that it holds exactly the installed files, with stripped programs.
+# packages, that it holds exactly the installed files, with stripped programs, that its changelog
+# names its version, and that lintian finds no error in it (its warnings are printed).
 # Usage: check-deb.sh PACKAGE.deb
 set -euo pipefail
 deb=$1
@@ -31,6 +32,11 @@ usr/share/icons/hicolor/256x256/apps/norvo-config.png
 usr/share/icons/hicolor/64x64/apps/norvo-config.png
 usr/share/icons/hicolor/scalable/apps/norvo-config.svg
 usr/share/metainfo/io.github.norvo.NorvoConfig.metainfo.xml
+usr/share/man/man1/norvo-config.1.gz
+usr/share/man/man1/norvo-cli.1.gz
+usr/share/man/man1/norvo-sim.1.gz
+usr/share/doc/norvo-config/copyright
+usr/share/doc/norvo-config/changelog.Debian.gz
 usr/share/mime/packages/norvo-config.xml
 LIST
 )"
@@ -46,6 +52,23 @@ dpkg-deb -x "$deb" "$unpacked"
 for program in norvo-config norvo-cli norvo-sim; do
     file -b "$unpacked/usr/bin/$program" | grep -q ', stripped' || complain "$program is not stripped"
 done
+doc="$unpacked/usr/share/doc/norvo-config"
+if [ -f "$doc/changelog.Debian.gz" ]; then
+    gzip -dc "$doc/changelog.Debian.gz" >"$unpacked/changelog"
+    logged="$(dpkg-parsechangelog -l "$unpacked/changelog" -S Version)"
+    [ "$logged" = "$(field Version)" ] || complain "changelog names $logged, the package is $(field Version)"
+fi
+if [ -f "$doc/copyright" ]; then
+    head -n1 "$doc/copyright" | grep -q '^Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/' ||
+        complain "copyright is not in the machine-readable format"
+fi
+
+if command -v lintian >/dev/null; then
+    # Run as root (CI), lintian asks to be told that this is meant.
+    lintian --allow-root --fail-on error --display-info "$deb" || complain "lintian reports errors"
+else
+    complain "lintian is not installed (Debian: lintian)"
+fi
 
 # Settings files open with the program: the desktop entry takes a file and names the MIME type
 # that the package's shared-mime-info file gives to *.norvo.

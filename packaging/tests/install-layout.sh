@@ -20,6 +20,11 @@ expected=(
     usr/share/icons/hicolor/128x128/apps/norvo-config.png
     usr/share/icons/hicolor/256x256/apps/norvo-config.png
     usr/share/icons/hicolor/scalable/apps/norvo-config.svg
+    usr/share/man/man1/norvo-config.1.gz
+    usr/share/man/man1/norvo-cli.1.gz
+    usr/share/man/man1/norvo-sim.1.gz
+    usr/share/doc/norvo-config/copyright
+    usr/share/doc/norvo-config/changelog.Debian.gz
 )
 actual="$(cd "$stage" && find . -type f -printf '%P\n' | sort)"
 wanted="$(printf '%s\n' "${expected[@]}" | sort)"

@@ -1,0 +1,254 @@
+#include "ui/formlook.h"
+
+#include "ui_mainwindow.h"
+
+#include <algorithm>
+#include <cmath>
+#include <QValidator>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// Limits what the user types into a box, never what the program puts there: a text set by the
+// program (Ctcss's "----", a long decoded comment) stays whole, and the user may still shorten
+// it, but no edit may make the text longer than the limit or than it already is. A paste keeps
+// as much of its start as fits, as a box with a maximum length does.
+class TypingLimit : public QValidator
+{
+public:
+    TypingLimit(QLineEdit *edit, int limit)
+        : QValidator(edit), m_edit(edit), m_limit(limit), m_shown(edit->text())
+    {
+        connect(edit, &QLineEdit::textChanged, this,
+                [this](const QString &text) { m_shown = text; });
+    }
+
+    State validate(QString &input, int &pos) const override
+    {
+        // QLineEdit::setText clears the undo history before it asks; a user's edit is always
+        // on it.
+        if (!m_edit->isUndoAvailable())
+            return Acceptable;
+        const qsizetype excess = input.size() - std::max<qsizetype>(m_limit, m_shown.size());
+        if (excess <= 0)
+            return Acceptable;
+        // An insertion leaves the cursor behind the inserted text; its end is what does not fit.
+        if (pos < excess)
+            return Invalid;
+        QString cut = input;
+        cut.remove(pos - excess, excess);
+        if (cut == m_shown)
+            return Invalid; // nothing of it fits: the edit is refused and stays undoable
+        input = cut;
+        pos -= int(excess);
+        return Acceptable;
+    }
+
+private:
+    QLineEdit *m_edit;
+    int m_limit;
+    QString m_shown;
+};
+
+} // namespace
+
+void limitTyping(QLineEdit *edit, int limit)
+{
+    if (limit > 0)
+        edit->setValidator(new TypingLimit(edit, limit));
+}
+
+// Appends items and leaves the shown text and the choice as they were: Qt selects the first item
+// of a list that was empty, which would put a value into a field nobody has set.
+void appendItems(QComboBox *box, const QStringList &items)
+{
+    const int index = box->currentIndex();
+    const QString text = box->currentText();
+    box->addItems(items);
+    box->setCurrentIndex(index);
+    if (box->isEditable())
+        box->setEditText(text);
+}
+
+// A drop-down combo holds whatever text was typed. Qt's own editable combo would complete a typed
+// text to an item ("-4" becoming "-45") and, when the typed text equals an item, turn leaving the
+// box (Return, Tab, a click elsewhere) into a pick from the list; neither is a pick by the user.
+// The box hears of the leaving only through its text box's editingFinished, so nothing of the box
+// may listen to that signal.
+void keepTypedText(QComboBox *box)
+{
+    box->setCompleter(nullptr);
+    QObject::disconnect(box->lineEdit(), &QLineEdit::editingFinished, box, nullptr);
+}
+
+// The selected member of an option group is its one tab stop; with none selected, Qt's own rule
+// holds (the first member of a run in the tab order).
+void updateOptionTabStops(const std::array<QRadioButton *, 3> &options)
+{
+    const bool anySelected =
+        std::any_of(options.begin(), options.end(), [](auto *o) { return o->isChecked(); });
+    for (QRadioButton *option : options) {
+        const bool stop = !anySelected || option->isChecked();
+        option->setFocusPolicy(stop ? Qt::StrongFocus : Qt::ClickFocus);
+    }
+}
+
+namespace {
+
+// Relative luminance and contrast ratio as the web's accessibility guidelines define them.
+qreal luminance(const QColor &colour)
+{
+    const auto linear = [](qreal c) {
+        return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * linear(colour.redF()) + 0.7152 * linear(colour.greenF()) +
+           0.0722 * linear(colour.blueF());
+}
+
+qreal contrast(const QColor &a, const QColor &b)
+{
+    const qreal la = luminance(a);
+    const qreal lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+// The colours this window gives its texts were chosen for a light desktop. Where one would
+// vanish into the ground of a dark palette it is moved towards white (or, on a light ground,
+// towards black), keeping its hue, until it reads well.
+QColor readableOn(const QColor &wanted, const QColor &ground)
+{
+    constexpr qreal Readable = 3.0;
+    constexpr qreal Comfortable = 4.5;
+    if (contrast(wanted, ground) >= Readable)
+        return wanted;
+    const QColor towards = luminance(ground) < 0.18 ? QColor(Qt::white) : QColor(Qt::black);
+    QColor colour = wanted;
+    for (int step = 1; step <= 20 && contrast(colour, ground) < Comfortable; ++step) {
+        const qreal t = step / 20.0;
+        colour.setRgbF(wanted.redF() + t * (towards.redF() - wanted.redF()),
+                       wanted.greenF() + t * (towards.greenF() - wanted.greenF()),
+                       wanted.blueF() + t * (towards.blueF() - wanted.blueF()));
+    }
+    return colour;
+}
+
+} // namespace
+
+// The groups, check boxes, option buttons, command buttons and labels stand on the colour of the
+// active window border. Qt has no such role; its Mid is the grey that border has on current
+// Windows (180, 180, 180) and follows the palette of the desktop. Text boxes, lists and the
+// status display keep the default colours.
+void paintBackground(Ui::MainWindow &ui, QWidget *window)
+{
+    const QPalette standard = window->palette();
+    QPalette border = standard;
+    const QColor borderColour = standard.color(QPalette::Mid);
+    border.setColor(QPalette::Window, borderColour);
+    border.setColor(QPalette::Button, borderColour);
+    // Disabled captions grey out as on the classic desktop, still readable on the darker ground.
+    for (const auto role : {QPalette::WindowText, QPalette::ButtonText, QPalette::Text})
+        border.setColor(QPalette::Disabled, role,
+                        readableOn(standard.color(QPalette::Shadow), borderColour));
+    window->setPalette(border);
+
+    QPalette keep = border;
+    for (const auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+        for (const auto role : {QPalette::Window, QPalette::Button, QPalette::WindowText,
+                                QPalette::ButtonText, QPalette::Text})
+            keep.setColor(group, role, standard.color(group, role));
+    }
+    for (QWidget *w : window->findChildren<QWidget *>()) {
+        if (qobject_cast<QLineEdit *>(w) || qobject_cast<QComboBox *>(w))
+            w->setPalette(keep);
+    }
+    ui.Label19->setPalette(keep);
+}
+
+namespace {
+
+constexpr qreal SmallestPointSize = 6.0;
+
+// The room a caption's text has in its control and the room it takes in a font, along the one
+// direction that runs out: the width, or for a label that wraps its lines, the height.
+struct TextRoom
+{
+    int needed;
+    int room;
+    bool fits() const { return needed <= room; }
+};
+
+TextRoom textRoom(const QWidget *w, const QFont &font)
+{
+    const QFontMetrics metrics(font);
+    if (const auto *label = qobject_cast<const QLabel *>(w)) {
+        const QRect room = label->contentsRect();
+        if (!label->wordWrap())
+            return {metrics.horizontalAdvance(label->text()), room.width()};
+        const QRect needed =
+            metrics.boundingRect(room, Qt::TextWordWrap | label->alignment(), label->text());
+        if (needed.width() > room.width())
+            return {needed.width(), room.width()};
+        return {needed.height(), room.height()};
+    }
+    if (const auto *box = qobject_cast<const QComboBox *>(w)) {
+        int widest = metrics.horizontalAdvance(box->currentText());
+        for (int i = 0; i < box->count(); ++i)
+            widest = std::max(widest, metrics.horizontalAdvance(box->itemText(i)));
+        QStyleOptionComboBox option;
+        option.initFrom(box);
+        option.editable = box->isEditable();
+        const QSize needed = box->style()->sizeFromContents(QStyle::CT_ComboBox, &option,
+                                                            QSize(widest, metrics.height()), box);
+        return {widest, box->width() - (needed.width() - widest)};
+    }
+    if (const auto *push = qobject_cast<const QPushButton *>(w)) {
+        const int margin = push->style()->pixelMetric(QStyle::PM_ButtonMargin, nullptr, push);
+        return {metrics.horizontalAdvance(push->text()), push->width() - 2 * margin};
+    }
+    if (const auto *button = qobject_cast<const QAbstractButton *>(w)) {
+        const int indicator =
+            button->style()->pixelMetric(QStyle::PM_IndicatorWidth, nullptr, button) +
+            button->style()->pixelMetric(QStyle::PM_CheckBoxLabelSpacing, nullptr, button);
+        return {metrics.horizontalAdvance(button->text()), button->width() - indicator};
+    }
+    return {0, 0};
+}
+
+} // namespace
+
+void setLinkLook(QLabel *link, const QColor &colour, bool underline)
+{
+    QPalette palette = link->palette();
+    palette.setColor(QPalette::WindowText, readableOn(colour, palette.color(QPalette::Window)));
+    link->setPalette(palette);
+    QFont font = link->font();
+    font.setUnderline(underline);
+    link->setFont(font);
+}
+
+// The largest size, in half points from the window's, at which the caption fits, down to the
+// smallest. Most captions fit at once and keep the window's font. Text widths grow with the point
+// size, so the first measurement names the size to try and only its neighbours are measured to
+// settle the rounding.
+void fitFont(QWidget *w)
+{
+    const QFont inherited = w->parentWidget()->font();
+    const TextRoom first = textRoom(w, inherited);
+    if (first.fits())
+        return;
+    QFont font = inherited;
+    const auto fitsAt = [&](qreal size) {
+        font.setPointSizeF(size);
+        return textRoom(w, font).fits();
+    };
+    const qreal layout = inherited.pointSizeF();
+    const qreal guess = std::floor(2 * layout * first.room / std::max(first.needed, 1)) / 2;
+    qreal size = std::max(SmallestPointSize, std::min(guess, layout - 0.5));
+    while (size + 0.5 < layout && fitsAt(size + 0.5))
+        size += 0.5;
+    while (size > SmallestPointSize && !fitsAt(size))
+        size -= 0.5;
+    font.setPointSizeF(size);
+    w->setFont(font);
+}
