@@ -59,7 +59,8 @@ private:
 } // namespace
 
 Session::Session(QString settingsPath, FieldAccess &fields, SessionView &view, QObject *parent)
-    : QObject(parent), m_settingsPath(std::move(settingsPath)), m_fields(fields), m_view(view)
+    : QObject(parent), m_settingsPath(std::move(settingsPath)),
+      m_settingsFile(std::make_unique<IniFile>(m_settingsPath)), m_fields(fields), m_view(view)
 {
     // The map is read at every open, so a PortMap entry written while the program runs counts.
     MSComm1.setDeviceResolver([this](int n) { return portDevice(n); });
@@ -76,19 +77,24 @@ QString Session::rememberedPort() const
 
 QString Session::portDevice(int number) const
 {
-    const IniFile settings(m_settingsPath);
-    return PortNames::device(number, &settings);
+    return PortNames::device(number, m_settingsFile.get());
 }
 
+// The session's own file is parsed once and again only when it changed on disk; START alone
+// reads it seven times.
 QString Session::ReadINI(const QString &section, const QString &keyName,
                          const QString &fileName) const
 {
+    if (fileName == m_settingsPath)
+        return m_settingsFile->read(section, keyName);
     return IniFile(fileName).read(section, keyName);
 }
 
 bool Session::WriteINI(const QString &section, const QString &keyName, const QString &newString,
                        const QString &fileName)
 {
+    if (fileName == m_settingsPath)
+        return m_settingsFile->write(section, keyName, newString);
     return IniFile(fileName).write(section, keyName, newString);
 }
 

@@ -24,10 +24,12 @@
 #include "link/serialcontrol.h"
 #include "session/receivepath.h"
 
+#include <memory>
 #include <QList>
 #include <QObject>
 #include <QString>
 
+class IniFile;
 class SessionView;
 
 class Session : public QObject
@@ -132,6 +134,7 @@ private:
     bool stopped() const { return m_ending || m_portFailed; }
 
     QString m_settingsPath;
+    std::unique_ptr<IniFile> m_settingsFile;
     FieldAccess &m_fields;
     SessionView &m_view;
     SerialControl MSComm1;
