@@ -170,15 +170,22 @@ Status output(const Profile &profile, const QString &path)
     return Success;
 }
 
-// A read into the fields, Ctrl+C stopping it as the window's "Stop" does.
-Session::Error readInto(FieldAccess &fields, const PortChoice &choice, InterruptWatch &watch)
+// Ctrl+C stops a running read as the window's "Stop" does, and a running write at its next
+// pause.
+void stopOnInterrupt(Session &session, InterruptWatch &watch)
 {
-    TerminalView view(choice.port());
-    Session session(choice.settingsPath(), fields, view);
     QObject::connect(&watch, &InterruptWatch::interrupted, &session, [&session] {
         if (session.busy())
             session.stop();
     });
+}
+
+// A read into the fields, Ctrl+C stopping it.
+Session::Error readInto(FieldAccess &fields, const PortChoice &choice, InterruptWatch &watch)
+{
+    TerminalView view(choice.port());
+    Session session(choice.settingsPath(), fields, view);
+    stopOnInterrupt(session, watch);
     if (watch.wasInterrupted())
         return Session::Error::Stopped;
     return session.read();
@@ -272,10 +279,7 @@ Status commandWrite(const PortChoice &choice, const QString &path, bool verify,
 
     TerminalView view(choice.port());
     Session session(choice.settingsPath(), fields, view);
-    QObject::connect(&watch, &InterruptWatch::interrupted, &session, [&session] {
-        if (session.busy())
-            session.stop();
-    });
+    stopOnInterrupt(session, watch);
     if (watch.wasInterrupted())
         return Interrupted;
     const Session::Error result = session.write();

@@ -44,19 +44,6 @@ void check(bool condition)
         std::abort();
 }
 
-// The window's virtual-GPS rule, which runs whenever the box changes.
-void followVirtualGpsRule(FakeFields &fields)
-{
-    fields.onVirtualGpsChanged = [&fields] {
-        const bool on = fields.checkState(Field::VirtualGps) == 1;
-        fields.setEnabled(Field::VirtualGpsPosition, on);
-        fields.setEnabled(Field::SavePower, !on);
-        fields.setEnabled(Field::TransMode, !on);
-        fields.setEnabled(Field::DelayTime,
-                          on || Fields::delayTimeEditable(fields.text(Field::TransMode)));
-    };
-}
-
 void checkSame(const FakeFields &a, const FakeFields &b)
 {
     for (const Field field : AllFields) {
@@ -105,8 +92,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     ReceivePath path;
     FakeFields fields;
     EveryByte reference;
-    followVirtualGpsRule(fields);
-    followVirtualGpsRule(reference.fields);
+    fields.followVirtualGpsRule();
+    reference.fields.followVirtualGpsRule();
     if (defaults) {
         fields.loadDefaults();
         reference.fields.loadDefaults();

@@ -35,4 +35,16 @@ public:
 
     // Called after VirtualGps actually changes state, where the window would run its rule.
     std::function<void()> onVirtualGpsChanged;
+
+    // The window's virtual-GPS rule, as far as the decoding can see it.
+    void followVirtualGpsRule()
+    {
+        onVirtualGpsChanged = [this] {
+            const bool on = checkState(Field::VirtualGps) == 1;
+            setEnabled(Field::VirtualGpsPosition, on);
+            setEnabled(Field::SavePower, !on);
+            setEnabled(Field::TransMode, !on);
+            setEnabled(Field::DelayTime, on || Fields::delayTimeEditable(text(Field::TransMode)));
+        };
+    }
 };

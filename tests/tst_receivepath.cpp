@@ -40,19 +40,6 @@ QStringList snapshot(const FakeFields &fields)
     return all;
 }
 
-// The window's virtual-GPS rule, as far as the decoding can see it.
-void followVirtualGpsRule(FakeFields &fields)
-{
-    fields.onVirtualGpsChanged = [&fields] {
-        const bool on = fields.checkState(Field::VirtualGps) == 1;
-        fields.setEnabled(Field::VirtualGpsPosition, on);
-        fields.setEnabled(Field::SavePower, !on);
-        fields.setEnabled(Field::TransMode, !on);
-        fields.setEnabled(Field::DelayTime,
-                          on || Fields::delayTimeEditable(fields.text(Field::TransMode)));
-    };
-}
-
 } // namespace
 
 void tst_ReceivePath::assembly_data()
@@ -139,13 +126,13 @@ void tst_ReceivePath::eventsGiveTheFieldsOfByteByByte()
     QFETCH(int, cut);
 
     FakeFields byByte;
-    followVirtualGpsRule(byByte);
+    byByte.followVirtualGpsRule();
     ReceivePath one;
     for (char byte : bytes)
         one.OnSerialEvent(QByteArray(1, byte), byByte);
 
     FakeFields inEvents;
-    followVirtualGpsRule(inEvents);
+    inEvents.followVirtualGpsRule();
     ReceivePath other;
     for (qsizetype at = 0; at < bytes.size(); at += cut)
         other.OnSerialEvent(bytes.mid(at, cut), inEvents);
