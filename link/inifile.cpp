@@ -161,12 +161,15 @@ bool IniDocument::setValue(const QString &section, const QString &key, const QSt
 {
     // A line break in a name or value would add lines of its own to the file.
     if (!fitsOnOneLine(section) || !fitsOnOneLine(key) || !fitsOnOneLine(value) ||
-        section.contains(u']') || key.contains(u'=') || key.trimmed().isEmpty() ||
-        key.trimmed().startsWith(u'[') || key.trimmed().startsWith(u';'))
+        section.contains(u']') || key.trimmed().isEmpty())
+        return false;
+    // The key's line must read back as the key's line: the reader's own tests decide, so that a
+    // key the reader would take for a header or a comment (after a UTF-8 mark, say) is refused.
+    const QByteArray keyLine = key.toUtf8() + '=' + value.toUtf8();
+    if (sectionName(keyLine) || equalsSign(keyLine) != key.toUtf8().size())
         return false;
 
     const Location at = find(section, key);
-    const QByteArray keyLine = key.toUtf8() + '=' + value.toUtf8();
     auto terminate = [this](qsizetype index) {
         Line &line = m_lines[size_t(index)];
         if (line.end.isEmpty())

@@ -199,7 +199,7 @@ private slots:
         QCOMPARE(IniFile(m_dir.filePath("none.ini")).keys("PortMap"), QStringList());
     }
 
-    void lineBreaksAreRefused_data()
+    void unreadableLinesAreRefused_data()
     {
         QTest::addColumn<QString>("key");
         QTest::addColumn<QString>("value");
@@ -209,8 +209,15 @@ private slots:
                                        << "COM3\r";
         QTest::newRow("key with '='") << "par5=x"
                                       << "COM3";
+        // Lines the reader takes for a header or a comment, not for the key.
+        QTest::newRow("key starting a header") << "[par5"
+                                               << "COM3";
+        QTest::newRow("key starting a header after a mark") << u"\ufeff[par5"_s
+                                                            << "COM3";
+        QTest::newRow("key starting a comment") << " ;par5"
+                                                << "COM3";
     }
-    void lineBreaksAreRefused()
+    void unreadableLinesAreRefused()
     {
         QFETCH(QString, key);
         QFETCH(QString, value);
