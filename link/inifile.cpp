@@ -139,8 +139,11 @@ QString IniDocument::value(const QString &section, const QString &key) const
     if (at.key < 0)
         return {};
     const QByteArray &text = m_lines[size_t(at.key)].text;
-    // A value is taken as written: a UTF-8 mark at its start is a character of it.
-    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::ConvertInitialBom);
+    // A value is taken as written: a UTF-8 mark at its start is a character of it. Stateless, so
+    // that a broken sequence at the line's end reads as a replacement character, as it does
+    // anywhere else, instead of being held back for bytes that never come.
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::ConvertInitialBom |
+                                                     QStringDecoder::Flag::Stateless);
     const QString value = QString(decoder(text.mid(equalsSign(text) + 1))).trimmed();
     return unquoted(value).left(MaxValueLength);
 }

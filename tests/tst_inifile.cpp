@@ -148,6 +148,9 @@ private slots:
             << QByteArray("\xEF\xBB\xBF[DURUzuv]\r\npar5=COM4\r\n") << "DURUzuv"
             << "par5"
             << "COM4";
+        QTest::newRow("broken UTF-8 at the line's end") << QByteArray("[s]\r\nk=1\xCC\r\n")
+                                                        << "s"
+                                                        << "k" << u"1\ufffd"_s;
         QTest::newRow("cut at 254") << "[s]\nk=" + QByteArray(300, 'a') + "\n"
                                     << "s"
                                     << "k" << QString(254, u'a');
