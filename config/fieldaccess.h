@@ -30,6 +30,7 @@ enum class Field
     Frequency,          // Text3
     BeepEnable,         // Check3
 };
+inline constexpr int FieldCount = int(Field::BeepEnable) + 1;
 
 class FieldAccess
 {

@@ -15,11 +15,21 @@ void appendByte(QString &line, char byte)
     line.append(QChar(static_cast<uchar>(byte)));
 }
 
+namespace {
+
+// Asked after every received byte: two compares, not a string search.
+bool startsWith(const QString &line, char16_t first, char16_t second)
+{
+    return line.size() >= 2 && line[0] == first && line[1] == second;
+}
+
+} // namespace
+
 Reply takeReply(QString &line)
 {
-    if (line.startsWith(u"SE"))
+    if (startsWith(line, u'S', u'E'))
         return Reply::SetupMode;
-    if (line.startsWith(u"OK")) {
+    if (startsWith(line, u'O', u'K')) {
         line.truncate(0);
         return Reply::Ack;
     }

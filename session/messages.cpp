@@ -135,6 +135,12 @@ QString defaultsLoaded()
     return u"默认读取成功！！！"_s + CrLf + u"Default Load Successed"_s;
 }
 
+QString settingsFileUnused(const QString &problem)
+{
+    return u"设置文件无法使用，程序以默认设置启动"_s + CrLf + problem +
+           u" ; the program started with its defaults"_s;
+}
+
 Reason reasonFor(SerialControl::Error error, const QString &cause)
 {
     switch (error) {

@@ -33,6 +33,9 @@ QString writeInterrupted(int groupsSent, int groups);
 // A field spoiled during a pause of the write failed its check where it guards its group.
 QString writeCheckFailed(const QString &checkMessage, int groupsSent);
 QString defaultsLoaded();
+// The settings file was refused or could not be read (problem: the file's own sentence, naming
+// it); the program runs with its defaults and never writes over such a file.
+QString settingsFileUnused(const QString &problem);
 
 // The reason a port cannot be used, in both languages.
 struct Reason

@@ -112,6 +112,8 @@ private slots:
         QTest::newRow("write acknowledged") << Messages::writeOutcome(true);
         QTest::newRow("write not acknowledged") << Messages::writeOutcome(false);
         QTest::newRow("defaults loaded") << Messages::defaultsLoaded();
+        QTest::newRow("settings file unused")
+            << Messages::settingsFileUnused(SettingsPath + u" cannot be read: Permission denied"_s);
 
         const auto groups = writeGroups();
         for (int sent = 0; sent < int(groups.size()); ++sent) {

@@ -2,11 +2,13 @@
 // The window: its form, the item lists, "Load Default", the two interaction rules, typing limits,
 // the choice-only lists and the link label.
 #include "config/fields.h"
+#include "link/inifile.h"
 #include "ui/mainwindow.h"
 #include "ui/windowfields.h"
 #include "ui_mainwindow.h"
 
 #include <memory>
+#include <sys/stat.h>
 #include <QtTest>
 #include <QtWidgets>
 
@@ -264,6 +266,55 @@ private slots:
         QVERIFY(!control<QRadioButton>(window, "Option2_1")->isChecked());
         QVERIFY(!control<QRadioButton>(window, "Option2_2")->isChecked());
         QVERIFY(window.status().isEmpty());
+    }
+
+    // A settings file the program refuses is named in the display at start, in both languages;
+    // the window starts as on a first start and leaves the file as it was.
+    void startUpWithRefusedSettingsFile_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("FIFO") << "fifo"
+                              << "is not a regular file";
+        QTest::newRow("directory") << "directory"
+                                   << "is not a regular file";
+        QTest::newRow("too large") << "large"
+                                   << "is larger than 1024 KiB";
+    }
+    void startUpWithRefusedSettingsFile()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, reason);
+        m_dir = std::make_unique<QTemporaryDir>();
+        const QString path = m_dir->filePath(u"DURUzuv.ini"_s);
+        QByteArray large = "[DURUzuv]\npar5=COM7\n";
+        large.append(IniFile::MaxSize + 1 - large.size(), ';');
+        if (kind == "fifo") {
+            QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+        } else if (kind == "directory") {
+            QVERIFY(QDir().mkdir(path));
+        } else {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(large);
+        }
+
+        m_window = std::make_unique<MainWindow>(path);
+        const QStringList lines = m_window->status().split(u"\r\n"_s);
+        QCOMPARE(lines.size(), 2);
+        QCOMPARE(lines[0], u"设置文件无法使用，程序以默认设置启动"_s);
+        QCOMPARE(lines[1], path + u" "_s + reason + u" ; the program started with its defaults"_s);
+        QCOMPARE(control<QComboBox>(*m_window, "CmbCommPort")->currentText(), QString());
+
+        m_window.reset();
+        const QFileInfo after(path);
+        QCOMPARE(after.isDir(), kind == "directory");
+        QCOMPARE(after.isFile(), kind == "large");
+        if (kind == "large") {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            QCOMPARE(file.readAll(), large);
+        }
     }
 
     // A caption keeps the window's size where its text fits, and is otherwise drawn at the

@@ -84,6 +84,9 @@ MainWindow::MainWindow(const QString &settingsPath, QWidget *parent)
     const IniFile settings(settingsPath);
     const QString linkText = settings.read(u"Link"_s, u"Text"_s);
     const QString linkAddress = settings.read(u"Link"_s, u"Address"_s);
+    // A file refused here (not a regular file, too large, unreadable) is refused for every read.
+    const QString settingsProblem =
+        settings.problem() == IniFile::Problem::None ? QString() : settings.problemString();
     ui->Label20->setText(linkText.isEmpty() ? DefaultLinkText : linkText);
     ui->Label20->adjustSize();
     m_linkAddress = linkAddress.isEmpty() ? DefaultLinkAddress : linkAddress;
@@ -118,6 +121,8 @@ MainWindow::MainWindow(const QString &settingsPath, QWidget *parent)
         ui->Command2->setEnabled(true);
     };
     m_profiles = new ProfileActions(face, settingsPath);
+    if (!settingsProblem.isEmpty())
+        showStatus(Messages::settingsFileUnused(settingsProblem));
 }
 
 bool MainWindow::openProfile(const QString &path)
