@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "link/inifile.h"
+#include "refusedfile.h"
 
 #include <QDir>
 #include <QFile>
@@ -148,8 +149,7 @@ private slots:
             << QByteArray("\xEF\xBB\xBF[DURUzuv]\r\npar5=COM4\r\n") << "DURUzuv"
             << "par5"
             << "COM4";
-        QTest::newRow("broken UTF-8 at the line's end") << QByteArray("[s]\r\nk=1\xCC\r\n")
-                                                        << "s"
+        QTest::newRow("broken UTF-8 at the line's end") << QByteArray("[s]\r\nk=1\xCC\r\n") << "s"
                                                         << "k" << u"1\ufffd"_s;
         QTest::newRow("cut at 254") << "[s]\nk=" + QByteArray(300, 'a') + "\n"
                                     << "s"
@@ -215,8 +215,7 @@ private slots:
         // Lines the reader takes for a header or a comment, not for the key.
         QTest::newRow("key starting a header") << "[par5"
                                                << "COM3";
-        QTest::newRow("key starting a header after a mark") << u"\ufeff[par5"_s
-                                                            << "COM3";
+        QTest::newRow("key starting a header after a mark") << u"\ufeff[par5"_s << "COM3";
         QTest::newRow("key starting a comment") << " ;par5"
                                                 << "COM3";
     }
@@ -257,17 +256,7 @@ private slots:
     {
         QFETCH(QString, kind);
         QFETCH(IniFile::Problem, problem);
-        const QByteArray start = "[DURUzuv]\npar5=COM7\n";
-        QByteArray large = start;
-        large.append(IniFile::MaxSize + 1 - large.size(), ';');
-        if (kind == "fifo")
-            QCOMPARE(::mkfifo(QFile::encodeName(path()).constData(), 0600), 0);
-        else if (kind == "zero")
-            QVERIFY(QFile::link("/dev/zero", path()));
-        else if (kind == "directory")
-            QVERIFY(QDir().mkdir(path()));
-        else
-            put(large);
+        const QByteArray large = makeRefusedFile(kind, path());
 
         IniFile ini(path());
         QCOMPARE(ini.read("DURUzuv", "par5"), QString());

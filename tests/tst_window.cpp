@@ -2,13 +2,12 @@
 // The window: its form, the item lists, "Load Default", the two interaction rules, typing limits,
 // the choice-only lists and the link label.
 #include "config/fields.h"
-#include "link/inifile.h"
+#include "refusedfile.h"
 #include "ui/mainwindow.h"
 #include "ui/windowfields.h"
 #include "ui_mainwindow.h"
 
 #include <memory>
-#include <sys/stat.h>
 #include <QtTest>
 #include <QtWidgets>
 
@@ -287,17 +286,7 @@ private slots:
         QFETCH(QString, reason);
         m_dir = std::make_unique<QTemporaryDir>();
         const QString path = m_dir->filePath(u"DURUzuv.ini"_s);
-        QByteArray large = "[DURUzuv]\npar5=COM7\n";
-        large.append(IniFile::MaxSize + 1 - large.size(), ';');
-        if (kind == "fifo") {
-            QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
-        } else if (kind == "directory") {
-            QVERIFY(QDir().mkdir(path));
-        } else {
-            QFile file(path);
-            QVERIFY(file.open(QIODevice::WriteOnly));
-            file.write(large);
-        }
+        const QByteArray large = makeRefusedFile(kind, path);
 
         m_window = std::make_unique<MainWindow>(path);
         const QStringList lines = m_window->status().split(u"\r\n"_s);

@@ -1,0 +1,29 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include "link/inifile.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <sys/stat.h>
+
+// A settings file of a kind the program refuses, made at path: "fifo", "zero" (a link to
+// /dev/zero), "directory", or "large" (one byte over the bound). Returns what a large file holds.
+inline QByteArray makeRefusedFile(const QString &kind, const QString &path)
+{
+    QByteArray large = "[DURUzuv]\npar5=COM7\n";
+    large.append(IniFile::MaxSize + 1 - large.size(), ';');
+    bool made = false;
+    if (kind == u"fifo")
+        made = ::mkfifo(QFile::encodeName(path).constData(), 0600) == 0;
+    else if (kind == u"zero")
+        made = QFile::link(QStringLiteral("/dev/zero"), path);
+    else if (kind == u"directory")
+        made = QDir().mkdir(path);
+    else if (QFile file(path); file.open(QIODevice::WriteOnly))
+        made = file.write(large) == large.size();
+    if (!made)
+        qFatal("cannot make a %s at %s", qPrintable(kind), qPrintable(path));
+    return large;
+}
