@@ -105,13 +105,23 @@ public:
         if (!m_dir.isValid())
             return u"cannot make a temporary folder: %1"_s.arg(m_dir.errorString());
         m_settings = m_dir.filePath(u"DURUzuv.ini"_s);
-        if (QFile::exists(userSettings) && !QFile::copy(userSettings, m_settings))
-            return u"cannot read the settings file %1"_s.arg(userSettings);
-        // The copy is written to even when the original may not be.
-        QFile::setPermissions(m_settings, QFile::ReadOwner | QFile::WriteOwner);
+        // Read as the window reads it: a FIFO, a device or a huge file is refused, not waited on,
+        // and the tool goes on without it as the window does.
+        const IniFile original(userSettings);
+        const QByteArray content = original.contents();
+        if (original.problem() != IniFile::Problem::None)
+            tell(original.problemString() + u" ; going on without it"_s);
+        // A scratch copy needs no sync to the disk, which on an SD card can take longer than the
+        // rest of the start-up.
+        if (!content.isEmpty()) {
+            QFile copyFile(m_settings);
+            if (!copyFile.open(QIODevice::WriteOnly) || copyFile.write(content) != content.size() ||
+                !copyFile.flush())
+                return u"cannot write %1: %2"_s.arg(m_settings, copyFile.errorString());
+        }
         IniFile copy(m_settings);
         if (port.isEmpty()) {
-            m_port = IniFile(userSettings).read(Section, u"par5"_s);
+            m_port = original.read(Section, u"par5"_s);
             return {};
         }
         if (port.startsWith(u"COM"_s) && PortNames::number(port)) {

@@ -329,6 +329,11 @@ QStringList IniFile::keys(const QString &section) const
     return load() ? m_document->keys(section) : QStringList();
 }
 
+QByteArray IniFile::contents() const
+{
+    return load() ? m_document->toBytes() : QByteArray();
+}
+
 bool IniFile::write(const QString &section, const QString &key, const QString &value)
 {
     // A file that could not be read is never written over: what it holds would be lost.

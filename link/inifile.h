@@ -82,6 +82,9 @@ public:
     // Removes the key's line, written as write() writes. True when the key is gone.
     bool remove(const QString &section, const QString &key);
 
+    // The file's bytes as they were read; empty when the file is missing or refused.
+    QByteArray contents() const;
+
     // What went wrong with the last read or write, and a sentence naming the file.
     Problem problem() const { return m_problem; }
     QString problemString() const { return m_problemString; }

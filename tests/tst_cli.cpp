@@ -2,6 +2,7 @@
 // norvo-cli end to end: the real program against the tracker simulator on a pseudo-terminal,
 // its exit statuses, what it prints where, and what reaches the tracker.
 #include "config/profile.h"
+#include "refusedfile.h"
 #include "simfixture.h"
 
 #include <QProcess>
@@ -96,6 +97,8 @@ private slots:
     void lastPortOfTheWindow();
     void exitSendsTwoExits();
     void listsPorts();
+    void refusedSettingsFile_data();
+    void refusedSettingsFile();
     void defaultsAndHelp();
 };
 
@@ -395,6 +398,30 @@ void TestCli::listsPorts()
     QVERIFY(lines[0].startsWith("COM2\t" + low.terminal().toUtf8() + '\t'));
     QVERIFY(lines[1].startsWith("COM20\t" + high.terminal().toUtf8() + '\t'));
     QCOMPARE(lines[2], QByteArray());
+}
+
+// A settings file the window refuses is refused here too, said on stderr, and never waited on.
+void TestCli::refusedSettingsFile_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("FIFO") << "fifo"
+                          << "is not a regular file";
+    QTest::newRow("too large") << "large"
+                               << "is larger than 1024 KiB";
+}
+
+void TestCli::refusedSettingsFile()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, reason);
+    QTemporaryDir dir;
+    const QString settings = dir.filePath(u"DURUzuv.ini"_s);
+    makeRefusedFile(kind, settings);
+    const Run exit = run({u"exit"_s, u"--settings"_s, settings}, 10000);
+    QCOMPARE(exit.status, 4); // no port: the file that would name it is not used
+    QVERIFY2(exit.err.contains(settings + u" "_s + reason + u" ; going on without it"_s),
+             qPrintable(exit.err));
 }
 
 void TestCli::defaultsAndHelp()
