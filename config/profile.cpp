@@ -312,15 +312,26 @@ std::optional<Profile> Profile::parse(const QByteArray &bytes, const QString &fi
             raw.chop(1);
         if (raw.contains('\0'))
             return fail(lineNumber, {}, u"binary data; this is not a settings file"_s);
-        QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+        // Decoded as it stands, so that a line kept whole is written back as it was read.
+        QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless |
+                                                         QStringDecoder::Flag::ConvertInitialBom);
         const QString line = decoder.decode(raw);
         if (decoder.hasError())
             return fail(lineNumber, {}, u"not UTF-8 text; this is not a settings file"_s);
 
-        const QString trimmed = line.trimmed();
+        // A UTF-8 mark at the start of a line (files joined together) is no part of the name or
+        // the bracket after it.
+        QString trimmed = line.trimmed();
+        while (trimmed.startsWith(QChar(0xfeff)))
+            trimmed = trimmed.mid(1).trimmed();
         Section &current = profile.m_sections.last();
         if (trimmed.isEmpty() || trimmed.startsWith(u';') || trimmed.startsWith(u'#')) {
-            current.entries.append({line, {}, lineNumber, true});
+            // Kept as written but for CRs at its end: written back with an LF after it, a CR
+            // there would read as part of a CR LF line end, and one would be lost each save.
+            QString kept = line;
+            while (kept.endsWith(u'\r'))
+                kept.chop(1);
+            current.entries.append({kept, {}, lineNumber, true});
             continue;
         }
         if (trimmed.startsWith(u'[')) {

@@ -123,6 +123,8 @@ private slots:
     void readsHandWrittenForms();
     void missingKeyLeavesItsField();
     void keepsWhatItDoesNotKnow();
+    void secondSaveChangesNothing_data();
+    void secondSaveChangesNothing();
     void rulesRunBeforeLocksAreRestored();
     void givenValueFreesLockedSwitch();
     void savesAndLoadsFiles();
@@ -424,6 +426,32 @@ void TestProfile::keepsWhatItDoesNotKnow()
     FakeFields again;
     reread->applyTo(again);
     QCOMPARE(snapshot(again), snapshot(fields));
+}
+
+// A file saved by the program and read again saves to the same bytes: lines it keeps do not
+// change a little with each save.
+void TestProfile::secondSaveChangesNothing_data()
+{
+    QTest::addColumn<QByteArray>("kept");
+    QTest::newRow("comment") << QByteArray("; note\n");
+    QTest::newRow("comment ending in CRs") << QByteArray("; note\r\r\r\n");
+    QTest::newRow("blank line of CRs") << QByteArray("\r\r\n");
+    QTest::newRow("CR before a comment") << QByteArray("\r# note\n");
+    QTest::newRow("UTF-8 mark starting a key, after a CR") << QByteArray("\r\xef\xbb\xbfNote=1\n");
+    QTest::newRow("two UTF-8 marks starting a comment")
+        << QByteArray("\xef\xbb\xbf\xef\xbb\xbf; note\n");
+}
+
+void TestProfile::secondSaveChangesNothing()
+{
+    QFETCH(QByteArray, kept);
+    const QByteArray file = "[File]\nFormat=1\n[Tracker]\n" + kept + "Callsign=AB1CD\n";
+    const auto profile = Profile::parse(file, u"kept.norvo"_s, nullptr);
+    QVERIFY(profile);
+    const QByteArray first = profile->toUtf8(program);
+    const auto reread = Profile::parse(first, u"kept.norvo"_s, nullptr);
+    QVERIFY(reread);
+    QCOMPARE(reread->toUtf8(program), first);
 }
 
 void TestProfile::rulesRunBeforeLocksAreRestored()
