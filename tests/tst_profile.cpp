@@ -9,52 +9,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// Every field as the window shows it, and its enabled state, to compare whole windows.
-struct Shown
-{
-    Field field;
-    const char *name;
-    bool isCheck;
-};
-
-const Shown shownFields[] = {
-    {Field::Callsign, "Callsign", false},
-    {Field::Ssid, "Ssid", false},
-    {Field::DigiPath, "DigiPath", false},
-    {Field::SymbolTable, "SymbolTable", false},
-    {Field::SymbolCode, "SymbolCode", false},
-    {Field::PttDelay, "PttDelay", false},
-    {Field::MicE, "MicE", true},
-    {Field::CommentText, "CommentText", false},
-    {Field::StatusText, "StatusText", false},
-    {Field::TransMode, "TransMode", false},
-    {Field::DelayTime, "DelayTime", false},
-    {Field::VirtualGps, "VirtualGps", true},
-    {Field::VirtualGpsPosition, "VirtualGpsPosition", false},
-    {Field::DigiEnable, "DigiEnable", true},
-    {Field::SavePower, "SavePower", true},
-    {Field::MapCorrection, "MapCorrection", true},
-    {Field::LongitudeOffset, "LongitudeOffset", false},
-    {Field::LatitudeOffset, "LatitudeOffset", false},
-    {Field::Frequency, "Frequency", false},
-    {Field::BeepEnable, "BeepEnable", true},
-};
-
-using Snapshot = QMap<QString, QString>;
-
-Snapshot snapshot(const FakeFields &fields)
-{
-    Snapshot values;
-    for (const Shown &shown : shownFields) {
-        values[QLatin1String(shown.name)] = shown.isCheck
-                                                ? QString::number(fields.checkState(shown.field))
-                                                : fields.text(shown.field);
-    }
-    for (int index = 0; index < 3; ++index)
-        values[u"Option%1"_s.arg(index)] = fields.isOptionSelected(index) ? u"1"_s : u"0"_s;
-    return values;
-}
-
 // A change to the factory settings, as the window or a read would make it.
 using Edit = std::function<void(FakeFields &)>;
 
@@ -369,7 +323,7 @@ void TestProfile::missingKeyLeavesItsField()
     Snapshot expected = before;
     expected[u"Callsign"_s] = u"DL1ABC"_s;
     // An empty output mode is a window where none was ever selected; a list keeps its choice.
-    expected[u"Option0"_s] = u"0"_s;
+    expected[u"OutputMode"_s] = QString();
     QCOMPARE(snapshot(fields), expected);
     QCOMPARE(fields.text(Field::Version), u"NORVO 2.0"_s);
 }

@@ -117,55 +117,6 @@ private:
     int m_fd = -1;
 };
 
-// Field name to its text, or its check state as a number.
-using Snapshot = QMap<QString, QString>;
-
-struct NamedField
-{
-    Field field;
-    const char *name;
-    bool isCheck;
-};
-
-const NamedField namedFields[] = {
-    {Field::Version, "Version", false},
-    {Field::Callsign, "Callsign", false},
-    {Field::Ssid, "Ssid", false},
-    {Field::DigiPath, "DigiPath", false},
-    {Field::SymbolTable, "SymbolTable", false},
-    {Field::SymbolCode, "SymbolCode", false},
-    {Field::PttDelay, "PttDelay", false},
-    {Field::MicE, "MicE", true},
-    {Field::CommentText, "CommentText", false},
-    {Field::StatusText, "StatusText", false},
-    {Field::TransMode, "TransMode", false},
-    {Field::DelayTime, "DelayTime", false},
-    {Field::VirtualGps, "VirtualGps", true},
-    {Field::VirtualGpsPosition, "VirtualGpsPosition", false},
-    {Field::DigiEnable, "DigiEnable", true},
-    {Field::SavePower, "SavePower", true},
-    {Field::MapCorrection, "MapCorrection", true},
-    {Field::LongitudeOffset, "LongitudeOffset", false},
-    {Field::LatitudeOffset, "LatitudeOffset", false},
-    {Field::Frequency, "Frequency", false},
-    {Field::BeepEnable, "BeepEnable", true},
-};
-
-Snapshot snapshot(const FakeFields &fields)
-{
-    Snapshot values;
-    for (const NamedField &named : namedFields) {
-        values[QLatin1String(named.name)] = named.isCheck
-                                                ? QString::number(fields.checkState(named.field))
-                                                : fields.text(named.field);
-    }
-    for (int index = 0; index < 3; ++index) {
-        if (fields.isOptionSelected(index))
-            values[u"OutputMode"_s] += QString::number(index);
-    }
-    return values;
-}
-
 QStringList sets(const QStringList &commands)
 {
     QStringList args;
