@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "link/inifile.h"
+#include "link/portnames.h"
 #include "sim/pty.h"
 #include "sim/tracker.h"
 
@@ -156,7 +157,7 @@ int main(int argc, char *argv[])
     saveState();
 
     IniFile portMap(parser.value("portmap"));
-    const QString portKey = QStringLiteral("COM%1").arg(comNumber);
+    const QString portKey = PortNames::name(comNumber);
     if (comNumber > 0 && !portMap.write(QStringLiteral("PortMap"), portKey, terminal.path()))
         fail(QStringLiteral("cannot write %1: %2").arg(portMap.path(), portMap.problemString()));
 
