@@ -13,7 +13,8 @@ void virtualGpsRule(FieldAccess &fields)
         fields.setEnabled(Field::DelayTime, true);
     fields.setEnabled(Field::TransMode, !on);
     fields.setEnabled(Field::MicE, !on);
-    fields.setEnabled(Field::SavePower, !on);
+    if (!isModelLocked(fields, Field::SavePower))
+        fields.setEnabled(Field::SavePower, !on);
     fields.setEnabled(Field::SymbolTable, !on);
     if (!on)
         transModeRule(fields);

@@ -10,7 +10,8 @@
 
 // Run whenever the virtual-GPS switch changes state. While it is on, the position is for editing
 // and the fields the virtual GPS stands in for are not; when it goes off the transmit-mode rule
-// decides the delay time.
+// decides the delay time. A switch greyed and disabled because the tracker's model lacks it
+// stays so: the rule must not hand it back to the user.
 void virtualGpsRule(FieldAccess &fields);
 
 // Run when a transmit mode is picked from its list, and by the virtual-GPS rule.

@@ -323,6 +323,8 @@ void TestReportDecoding::secondReadShowsSwitchesAsTheyAre_data()
     QTest::newRow("model lock holds without virtual GPS")
         << QStringList{"00 A1234", "13 1", gpsOff} << QStringList{"00 A1234", "13 0", gpsOff} << 2
         << false << 0;
+    QTest::newRow("model lock holds when virtual GPS goes off")
+        << QStringList{"00 A1234", gpsOn} << QStringList{gpsOff} << 2 << false << 0;
     QTest::newRow("digi lock holds on a second read")
         << QStringList{"00 A123T", "12 0", "13 1", gpsOn}
         << QStringList{"00 A123T", "12 1", "13 0", gpsOn} << 0 << false << 2;
