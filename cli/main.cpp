@@ -356,6 +356,46 @@ Status commandDefaults(const QString &outputPath)
     return output(profile, outputPath);
 }
 
+// The commands, each with what it takes; the help and every usage message come from here.
+struct Command
+{
+    const char *name;
+    const char *arguments; // as the usage line shows them
+    const char *summary;
+    int files;
+    bool takesPort, takesOutput, takesVerify;
+};
+
+const Command commands[] = {
+    {"ports", "", "the window's ports; those that do not open, with why",
+     0, false, false, false},
+    {"read", "[--port PORT] [-o FILE [--force]]",
+     "read the tracker (restart it when asked) into a profile", 0, true, true, false},
+    {"write", "FILE [--port PORT] [--verify]",
+     "check the profile FILE, then write it to the tracker", 1, true, false, true},
+    {"exit", "[--port PORT]", "tell the tracker to leave its set-up mode", 0, true, false, false},
+    {"defaults", "[-o FILE [--force]]", "the factory settings as a profile", 0, false, true,
+     false},
+};
+
+QString usageLine(const Command &command)
+{
+    const QString arguments = QLatin1String(command.arguments);
+    return u"norvo-cli "_s + QLatin1String(command.name) +
+           (arguments.isEmpty() ? QString() : u" "_s + arguments);
+}
+
+QString commandList()
+{
+    QString list;
+    for (const Command &command : commands) {
+        const QString line = u"  "_s + usageLine(command).mid(10);
+        list += line.size() < 30 ? line.leftJustified(30) : line + u"\n"_s + QString(30, u' ');
+        list += QLatin1String(command.summary) + u"\n"_s;
+    }
+    return list;
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -369,33 +409,30 @@ int main(int argc, char *argv[])
     parser.setApplicationDescription(
         u"Reads, writes and backs up the settings of a Norvo tracker from a shell.\n"
         "\n"
-        "Commands:\n"
-        "  ports                        the serial ports that open, with device and description\n"
-        "  read [--port PORT] [-o FILE] read the tracker (restart it when asked) into a profile\n"
-        "  write FILE [--port PORT] [--verify]\n"
-        "                               check the profile FILE, then write it to the tracker\n"
-        "  exit [--port PORT]           tell the tracker to leave its set-up mode\n"
-        "  defaults [-o FILE]           the factory settings as a profile\n"
-        "\n"
+        "Commands:\n"_s +
+        commandList() +
+        u"\n"
         "PORT is a port name (COM3, mapped to a device as the window maps it) or a device path\n"
         "(/dev/ttyUSB0); without --port, the port the window used last. A profile goes to\n"
-        "stdout unless -o names a file. Exit status: 0 success, 2 usage, 3 file, 4 port,\n"
-        "5 no answer, 6 not acknowledged, 7 verify found differences, 130 interrupted."_s);
+        "stdout unless -o names a file, which is not replaced without --force. Exit status:\n"
+        "0 success, 2 usage, 3 file, 4 port, 5 no answer, 6 not acknowledged, 7 verify found\n"
+        "differences, 130 interrupted."_s);
     const QCommandLineOption help = parser.addHelpOption();
     const QCommandLineOption version(u"version"_s, u"Show the program's version."_s);
     const QCommandLineOption port(u"port"_s, u"The port: COMn or a device path."_s, u"PORT"_s);
     const QCommandLineOption out({u"o"_s, u"output"_s}, u"Write the profile to FILE."_s, u"FILE"_s);
+    const QCommandLineOption force(u"force"_s, u"Replace the file -o names if it exists."_s);
     const QCommandLineOption verifyOption(
         u"verify"_s, u"After a write, read the tracker back and list what differs."_s);
     const QCommandLineOption settings(
         u"settings"_s, u"The settings file with the port map and the last port used."_s, u"FILE"_s);
-    parser.addOptions({version, port, out, verifyOption, settings});
+    parser.addOptions({version, port, out, force, verifyOption, settings});
     parser.addPositionalArgument(u"command"_s, u"ports, read, write, exit or defaults."_s);
     parser.addPositionalArgument(u"FILE"_s, u"The profile to write (write only)."_s, u"[FILE]"_s);
 
-    const auto usage = [](const QString &problem) {
-        tell(problem);
-        tell(u"see norvo-cli --help"_s);
+    const auto usage = [](const QString &problem, const QString &line = {}) {
+        tell(problem + u"\n"_s +
+             (line.isEmpty() ? u"see norvo-cli --help"_s : u"usage: "_s + line));
         return int(Usage);
     };
     if (!parser.parse(QCoreApplication::arguments()))
@@ -411,30 +448,27 @@ int main(int argc, char *argv[])
     if (args.isEmpty())
         return usage(u"a command is missing"_s);
     const QString command = args.first();
-    const struct
-    {
-        const char *name;
-        int files;
-        bool takesPort, takesOutput, takesVerify;
-    } commands[] = {
-        {"ports", 0, false, false, false},   {"read", 0, true, true, false},
-        {"write", 1, true, false, true},     {"exit", 0, true, false, false},
-        {"defaults", 0, false, true, false},
-    };
     const auto *chosen = std::find_if(std::begin(commands), std::end(commands), [&](const auto &c) {
         return command == QLatin1String(c.name);
     });
     if (chosen == std::end(commands))
         return usage(u"unknown command \"%1\""_s.arg(command));
+    const QString line = usageLine(*chosen);
     if (args.size() - 1 != chosen->files)
         return usage(chosen->files ? u"%1 takes one profile FILE"_s.arg(command)
-                                   : u"%1 takes no file; use -o FILE"_s.arg(command));
+                                   : u"%1 takes no FILE"_s.arg(command),
+                     line);
     for (const auto &[option, allowed] :
          {std::pair{&port, chosen->takesPort}, std::pair{&out, chosen->takesOutput},
           std::pair{&verifyOption, chosen->takesVerify}}) {
+        const QString name = option->names().constFirst();
         if (parser.isSet(*option) && !allowed)
-            return usage(u"%1 takes no --%2"_s.arg(command, option->names().constLast()));
+            return usage(u"%1 takes no %2%3"_s.arg(command, name.size() == 1 ? u"-"_s : u"--"_s,
+                                                    name),
+                         line);
     }
+    if (parser.isSet(force) && !parser.isSet(out))
+        return usage(u"--force goes with -o FILE"_s, line);
 
     if (command == u"defaults")
         return commandDefaults(parser.value(out));

@@ -1,13 +1,20 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "cli/terminalview.h"
 
+#include <QStringList>
+
 #include <cstdio>
 
 using namespace Qt::StringLiterals;
 
 void tell(const QString &text)
 {
-    std::fprintf(stderr, "norvo-cli: %s\n", text.toLocal8Bit().constData());
+    // Every line names the program, so that a line picked out of a script's log still says
+    // whose it is.
+    QString lines;
+    for (const QString &line : text.split(u'\n'))
+        lines += u"norvo-cli: "_s + line + u'\n';
+    std::fputs(lines.toLocal8Bit().constData(), stderr);
     std::fflush(stderr);
 }
 
@@ -23,13 +30,11 @@ void TerminalView::showStatus(const QString &text)
     if (shown.startsWith(m_lastShown + u'\n'))
         fresh = shown.mid(m_lastShown.size() + 1);
     m_lastShown = shown;
-    std::fprintf(stderr, "%s\n", fresh.toLocal8Bit().constData());
-    std::fflush(stderr);
+    tell(fresh);
 }
 
 void TerminalView::showProgress(const QString &, int attempt, int tries)
 {
-    std::fprintf(stderr, "Connection %d/%d…\n", attempt, tries);
-    std::fflush(stderr);
+    tell(u"Connection %1/%2…"_s.arg(attempt).arg(tries));
     m_lastShown.clear();
 }

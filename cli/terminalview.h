@@ -27,5 +27,5 @@ private:
     QString m_lastShown;
 };
 
-// A line to stderr, with the program's name in front.
+// A message to stderr, the program's name in front of each of its lines.
 void tell(const QString &text);

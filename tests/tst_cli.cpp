@@ -90,6 +90,8 @@ private slots:
     void badProfileSendsNothing();
     void failureStatuses_data();
     void failureStatuses();
+    void usageOfEachCommand_data();
+    void usageOfEachCommand();
     void noAnswer();
     void interruptedRead();
     void interruptedWrite();
@@ -272,6 +274,60 @@ void TestCli::failureStatuses()
     QCOMPARE(result.status, status);
     QVERIFY2(result.err.contains(message), qPrintable(result.err));
     QVERIFY(result.out.isEmpty());
+}
+
+// Whatever is wrong with a command's line, the answer is the same for that command: what is
+// wrong, then the command's one usage line, every line from norvo-cli.
+void TestCli::usageOfEachCommand_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<QString>("problem");
+    QTest::addColumn<QString>("usage");
+
+    const QString ports = u"usage: norvo-cli ports"_s;
+    const QString exit = u"usage: norvo-cli exit [--port PORT]"_s;
+    const QString read = u"usage: norvo-cli read [--port PORT] [-o FILE [--force]]"_s;
+    const QString write = u"usage: norvo-cli write FILE [--port PORT] [--verify]"_s;
+    const QString defaults = u"usage: norvo-cli defaults [-o FILE [--force]]"_s;
+    QTest::newRow("ports with a file") << QStringList{u"ports"_s, u"extra"_s}
+                                       << u"ports takes no FILE"_s << ports;
+    QTest::newRow("ports with -o") << QStringList{u"ports"_s, u"-o"_s, u"x"_s}
+                                   << u"ports takes no -o"_s << ports;
+    QTest::newRow("ports with --output") << QStringList{u"ports"_s, u"--output"_s, u"x"_s}
+                                         << u"ports takes no -o"_s << ports;
+    QTest::newRow("exit with a file") << QStringList{u"exit"_s, u"extra"_s}
+                                      << u"exit takes no FILE"_s << exit;
+    QTest::newRow("exit with -o") << QStringList{u"exit"_s, u"-o"_s, u"x"_s}
+                                  << u"exit takes no -o"_s << exit;
+    QTest::newRow("read with a file") << QStringList{u"read"_s, u"x.norvo"_s}
+                                      << u"read takes no FILE"_s << read;
+    QTest::newRow("read with --verify") << QStringList{u"read"_s, u"--verify"_s}
+                                        << u"read takes no --verify"_s << read;
+    QTest::newRow("force without -o") << QStringList{u"read"_s, u"--force"_s}
+                                      << u"--force goes with -o FILE"_s << read;
+    QTest::newRow("write without a file") << QStringList{u"write"_s}
+                                          << u"write takes one profile FILE"_s << write;
+    QTest::newRow("write with two files") << QStringList{u"write"_s, u"a"_s, u"b"_s}
+                                          << u"write takes one profile FILE"_s << write;
+    QTest::newRow("write with -o") << QStringList{u"write"_s, u"a"_s, u"-o"_s, u"b"_s}
+                                   << u"write takes no -o"_s << write;
+    QTest::newRow("defaults with a file") << QStringList{u"defaults"_s, u"x"_s}
+                                          << u"defaults takes no FILE"_s << defaults;
+    QTest::newRow("defaults with --port") << QStringList{u"defaults"_s, u"--port"_s, u"COM1"_s}
+                                          << u"defaults takes no --port"_s << defaults;
+}
+
+void TestCli::usageOfEachCommand()
+{
+    QFETCH(QStringList, args);
+    QFETCH(QString, problem);
+    QFETCH(QString, usage);
+
+    const Run result = run(args);
+    QCOMPARE(result.status, 2);
+    QVERIFY(result.out.isEmpty());
+    QCOMPARE(result.err.split(u'\n'),
+             QStringList({u"norvo-cli: "_s + problem, u"norvo-cli: "_s + usage, QString()}));
 }
 
 void TestCli::noAnswer()
