@@ -15,9 +15,11 @@
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <QTemporaryFile>
 
 #include <cstdio>
 #include <set>
@@ -163,11 +165,42 @@ private:
     QString m_port;
 };
 
+bool toStdout(const QString &path)
+{
+    return path.isEmpty() || path == u"-";
+}
+
+// Why the profile could not be saved to path, known before anything else is done: a read whose
+// file then fails has cost a restart of the tracker. Empty when it can be saved. An existing
+// file is replaced only when asked to, as the window's save dialog asks.
+QString outputProblem(const QString &path, bool replace)
+{
+    if (toStdout(path))
+        return {};
+    const QFileInfo file(path);
+    if (file.isDir())
+        return u"%1 is a folder"_s.arg(path);
+    if (file.exists() && !replace)
+        return u"%1 exists; --force replaces it"_s.arg(path);
+    const QString folder = file.absolutePath();
+    const QFileInfo folderInfo(folder);
+    if (!folderInfo.exists())
+        return u"cannot save to %1: the folder %2 does not exist"_s.arg(path, folder);
+    if (!folderInfo.isDir())
+        return u"cannot save to %1: %2 is not a folder"_s.arg(path, folder);
+    // The file is saved as a new file beside it, renamed over it once whole: what must be
+    // possible is making a file in the folder.
+    QTemporaryFile probe(QDir(folder).filePath(u".norvo-cli-XXXXXX"_s));
+    if (!probe.open())
+        return u"cannot save to %1: %2"_s.arg(path, probe.errorString());
+    return {};
+}
+
 // A profile to a file, or to stdout when none is named.
 Status output(const Profile &profile, const QString &path)
 {
     const QString program = u"Norvo CONFIG " NORVO_VERSION ""_s;
-    if (path.isEmpty() || path == u"-") {
+    if (toStdout(path)) {
         printData(profile.toUtf8(program));
         return Success;
     }
@@ -470,6 +503,11 @@ int main(int argc, char *argv[])
     if (parser.isSet(force) && !parser.isSet(out))
         return usage(u"--force goes with -o FILE"_s, line);
 
+    if (const QString problem = outputProblem(parser.value(out), parser.isSet(force));
+        !problem.isEmpty()) {
+        tell(problem);
+        return FileProblem;
+    }
     if (command == u"defaults")
         return commandDefaults(parser.value(out));
 

@@ -92,6 +92,8 @@ private slots:
     void failureStatuses();
     void usageOfEachCommand_data();
     void usageOfEachCommand();
+    void outputCheckedBeforeTheTrackerIsCalled_data();
+    void outputCheckedBeforeTheTrackerIsCalled();
     void noAnswer();
     void interruptedRead();
     void interruptedWrite();
@@ -328,6 +330,61 @@ void TestCli::usageOfEachCommand()
     QVERIFY(result.out.isEmpty());
     QCOMPARE(result.err.split(u'\n'),
              QStringList({u"norvo-cli: "_s + problem, u"norvo-cli: "_s + usage, QString()}));
+}
+
+// A profile that could not be saved would cost the user a restart of the tracker for nothing,
+// and one saved over another file would lose it: both are known before the tracker is called.
+void TestCli::outputCheckedBeforeTheTrackerIsCalled_data()
+{
+    QTest::addColumn<QString>("output"); // in the test's folder; "existing" is there already
+    QTest::addColumn<bool>("force");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("message");
+
+    QTest::newRow("folder missing") << u"missing/tracker.norvo"_s << false << 3
+                                    << u"/missing does not exist"_s;
+    QTest::newRow("folder is a file") << u"existing/tracker.norvo"_s << false << 3
+                                      << u"/existing is not a folder"_s;
+    QTest::newRow("file exists") << u"existing"_s << false << 3
+                                 << u"/existing exists; --force replaces it"_s;
+    QTest::newRow("a folder in its place") << u"."_s << true << 3 << u"is a folder"_s;
+    QTest::newRow("file exists, replaced") << u"existing"_s << true << 0 << u"settings saved"_s;
+}
+
+void TestCli::outputCheckedBeforeTheTrackerIsCalled()
+{
+    QFETCH(QString, output);
+    QFETCH(bool, force);
+    QFETCH(int, status);
+    QFETCH(QString, message);
+
+    QTemporaryDir dir;
+    const QString settings = settingsIn(dir);
+    Simulator sim;
+    QVERIFY(sim.start(settings, 3));
+    const QString existing = dir.filePath(u"existing"_s);
+    QVERIFY(writeFile(existing, "kept\n"));
+    const QString path = dir.filePath(output);
+    QStringList args{u"read"_s, u"--port"_s, u"COM3"_s, u"--settings"_s, settings, u"-o"_s, path};
+    if (force)
+        args << u"--force"_s;
+
+    const Run read = run(args);
+    QCOMPARE(read.status, status);
+    QVERIFY2(read.err.contains(message), qPrintable(read.err));
+    sim.settle();
+    if (status != 0) {
+        QCOMPARE(sim.received(), QByteArray());
+        QVERIFY2(!read.err.contains(u"restart the tracker"_s), qPrintable(read.err));
+        QCOMPARE(readFile(existing), QByteArray("kept\n"));
+        return;
+    }
+    QVERIFY(readFile(existing).contains("\nCallsign=NOCALL\n"));
+
+    // The factory settings ask the same.
+    const Run defaults = run({u"defaults"_s, u"-o"_s, existing});
+    QCOMPARE(defaults.status, 3);
+    QVERIFY2(defaults.err.contains(u"exists; --force replaces it"_s), qPrintable(defaults.err));
 }
 
 void TestCli::noAnswer()
