@@ -513,10 +513,15 @@ int main(int argc, char *argv[])
 
     const QString userSettings =
         parser.isSet(settings) ? parser.value(settings) : IniFile::locate(u"DURUzuv.ini"_s);
+    // Port names are matched without regard to case, as the port map's keys are.
+    QString portGiven = parser.value(port);
+    if (portGiven.startsWith(u"COM"_s, Qt::CaseInsensitive) && !portGiven.contains(u'/'))
+        portGiven = u"COM"_s + portGiven.mid(3);
     PortChoice choice;
-    if (const QString problem = choice.prepare(userSettings, parser.value(port));
-        !problem.isEmpty())
+    if (const QString problem = choice.prepare(userSettings, portGiven); !problem.isEmpty())
         return problem.startsWith(u"--port"_s) ? usage(problem) : (tell(problem), int(Unexpected));
+    if (portGiven.contains(u'/'))
+        callPortBy(choice.port(), portGiven);
 
     InterruptWatch watch;
     if (!watch.isWatching())

@@ -1,11 +1,41 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "cli/terminalview.h"
 
+#include <QRegularExpression>
 #include <QStringList>
 
 #include <cstdio>
 
 using namespace Qt::StringLiterals;
+
+namespace {
+
+struct PortAlias
+{
+    QString portName;
+    QString path;
+};
+PortAlias alias;
+
+// The messages name a port and its device as "COM17 (/dev/x)" and "COM17（/dev/x）"; for a port
+// known by its path both become the path, and the name alone too.
+QString withPortCalledByPath(QString text)
+{
+    if (alias.portName.isEmpty())
+        return text;
+    text.replace(alias.portName + u" ("_s + alias.path + u')', alias.path);
+    text.replace(alias.portName + u"（"_s + alias.path + u"）"_s, alias.path);
+    text.replace(QRegularExpression(QRegularExpression::escape(alias.portName) + u"(?!\\d)"_s),
+                 alias.path);
+    return text;
+}
+
+} // namespace
+
+void callPortBy(const QString &portName, const QString &path)
+{
+    alias = {portName, path};
+}
 
 void tell(const QString &text)
 {
@@ -22,7 +52,7 @@ void TerminalView::showStatus(const QString &text)
 {
     // The status display's lines end in CR LF; a terminal takes plain line feeds. The same text
     // again (a read appends to what it showed) is not repeated.
-    QString shown = text.trimmed();
+    QString shown = withPortCalledByPath(text).trimmed();
     shown.replace(u"\r\n"_s, u"\n"_s);
     if (shown.isEmpty() || shown == m_lastShown)
         return;

@@ -98,6 +98,8 @@ private slots:
     void interruptedRead();
     void interruptedWrite();
     void portByDevicePathLeavesSettingsAlone();
+    void portAsTheUserNamedIt_data();
+    void portAsTheUserNamedIt();
     void lastPortOfTheWindow();
     void exitSendsTwoExits();
     void listsPorts();
@@ -471,6 +473,42 @@ void TestCli::portByDevicePathLeavesSettingsAlone()
     QVERIFY(read.out.startsWith("[File]\nFormat=1\n"));
     QVERIFY(read.out.contains("\nCallsign=NOCALL\n"));
     QCOMPARE(readFile(settings), before);
+}
+
+// A port name in any case is the port the map's keys name in any case; a device path is called
+// by that path, never by a port number made up for it.
+void TestCli::portAsTheUserNamedIt_data()
+{
+    QTest::addColumn<QStringList>("args"); // "@terminal": the simulator's device path
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("message");
+
+    QTest::newRow("name in lower case")
+        << QStringList{u"read"_s, u"--port"_s, u"com3"_s} << 0 << u"ComPortCOM3 is Open"_s;
+    QTest::newRow("device path")
+        << QStringList{u"read"_s, u"--port"_s, u"@terminal"_s} << 0 << u"ComPort@terminal is Open"_s;
+    QTest::newRow("device path that does not open")
+        << QStringList{u"exit"_s, u"--port"_s, u"/dev/norvo-none"_s} << 4
+        << u"ComPort /dev/norvo-none cannot be opened: no such device"_s;
+}
+
+void TestCli::portAsTheUserNamedIt()
+{
+    QFETCH(QStringList, args);
+    QFETCH(int, status);
+    QFETCH(QString, message);
+
+    QTemporaryDir dir;
+    const QString settings = settingsIn(dir);
+    Simulator sim;
+    QVERIFY(sim.start(settings, 3));
+    args.replaceInStrings(u"@terminal"_s, sim.terminal());
+    message.replace(u"@terminal"_s, sim.terminal());
+    const Run result = run(args + QStringList{u"--settings"_s, settings});
+    QCOMPARE(result.status, status);
+    QVERIFY2(result.err.contains(message), qPrintable(result.err));
+    if (args.at(2).contains(u'/'))
+        QVERIFY2(!result.err.contains(u"COM"_s), qPrintable(result.err));
 }
 
 void TestCli::lastPortOfTheWindow()
