@@ -366,18 +366,19 @@ Status commandPorts(const PortChoice &choice)
     FieldValues fields;
     TerminalView view(choice.port());
     Session session(choice.settingsPath(), fields, view);
-    std::set<int> numbers;
-    for (int n = 1; n <= ScannedPorts; ++n)
-        numbers.insert(n);
-    for (int n : mappedPorts(IniFile(choice.settingsPath())))
-        numbers.insert(n);
-    const QList<Session::Port> ports =
-        session.scanPorts(QList<int>(numbers.begin(), numbers.end()));
-    for (const Session::Port &port : ports)
-        printData(u"%1\t%2\t%3\n"_s.arg(port.name, port.device, port.description).toUtf8());
-    if (ports.isEmpty())
-        tell(u"no port opens"_s);
-    return Success;
+    const QList<Session::Port> ports = session.probePorts();
+    bool anyOpens = false;
+    for (const Session::Port &port : ports) {
+        anyOpens = anyOpens || port.problem.isEmpty();
+        const QString state =
+            port.problem.isEmpty() ? u"opens"_s : u"cannot be opened: "_s + port.problem;
+        printData(u"%1\t%2\t%3\t%4\n"_s.arg(port.name, port.device, port.description, state)
+                      .toUtf8());
+    }
+    if (anyOpens)
+        return Success;
+    tell(ports.isEmpty() ? u"no serial port found (COM1 to COM16)"_s : u"no port opens"_s);
+    return PortProblem;
 }
 
 Status commandDefaults(const QString &outputPath)

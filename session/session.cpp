@@ -190,22 +190,25 @@ void Session::WaitMs(int ms)
 
 QList<Session::Port> Session::scanPorts()
 {
-    QList<int> numbers;
-    for (int n = 1; n <= ScannedPorts; ++n)
-        numbers.append(n);
-    return scanPorts(numbers);
+    QList<Port> ports = probePorts();
+    ports.removeIf([](const Port &port) { return !port.problem.isEmpty(); });
+    return ports;
 }
 
-QList<Session::Port> Session::scanPorts(const QList<int> &numbers)
+QList<Session::Port> Session::probePorts()
 {
     QList<Port> ports;
-    for (int n : numbers) {
+    for (int n = 1; n <= ScannedPorts; ++n) {
         MSComm1.setCommPort(n);
-        if (!MSComm1.open())
+        const bool opens = MSComm1.open();
+        const SerialControl::Error error = MSComm1.error();
+        if (!opens &&
+            (error == SerialControl::Error::NoSuchDevice || error == SerialControl::Error::NoPortNumber))
             continue;
+        const QString problem = opens ? QString() : Messages::reasonFor(MSComm1).english;
         MSComm1.close();
         const QString device = MSComm1.devicePath();
-        ports.append({u"COM"_s + QString::number(n), device, describePort(device)});
+        ports.append({u"COM"_s + QString::number(n), device, describePort(device), problem});
     }
     return ports;
 }

@@ -57,6 +57,7 @@ public:
         QString name;        // "COM3"
         QString device;      // "/dev/ttyUSB2"
         QString description; // what the system knows of the device; may be empty
+        QString problem;     // why it does not open, in English; empty when it opens
     };
 
     // settingsPath: the program's settings file (DURUzuv.ini). The fields and the view outlive
@@ -68,10 +69,11 @@ public:
     QString settingsPath() const { return m_settingsPath; }
     // The port used last, as the settings file remembers it (par5).
     QString rememberedPort() const;
-    // The ports COM1 to COM16 that open now.
+    // The ports COM1 to COM16 that open now: the port chooser's list.
     QList<Port> scanPorts();
-    // The same for the given port numbers, such as those beyond 16 that the port map names.
-    QList<Port> scanPorts(const QList<int> &numbers);
+    // Every port COM1 to COM16 whose device is there: those that open, as scanPorts() lists
+    // them, and, in port order among them, those that do not, each with why.
+    QList<Port> probePorts();
 
     // "Read Config": the handshake, then the report into the fields; during a read, a Stop.
     Error read();

@@ -10,6 +10,7 @@
 #include <QTest>
 
 #include <csignal>
+#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 
@@ -349,6 +350,8 @@ void TestCli::outputCheckedBeforeTheTrackerIsCalled_data()
                                       << u"/existing is not a folder"_s;
     QTest::newRow("file exists") << u"existing"_s << false << 3
                                  << u"/existing exists; --force replaces it"_s;
+    QTest::newRow("folder not writable") << u"readonly/tracker.norvo"_s << true << 3
+                                         << u"cannot save to"_s;
     QTest::newRow("a folder in its place") << u"."_s << true << 3 << u"is a folder"_s;
     QTest::newRow("file exists, replaced") << u"existing"_s << true << 0 << u"settings saved"_s;
 }
@@ -367,6 +370,11 @@ void TestCli::outputCheckedBeforeTheTrackerIsCalled()
     const QString existing = dir.filePath(u"existing"_s);
     QVERIFY(writeFile(existing, "kept\n"));
     const QString path = dir.filePath(output);
+    if (output.startsWith(u"readonly/"_s)) {
+        if (::geteuid() == 0)
+            QSKIP("root writes in any folder");
+        QVERIFY(QDir(dir.path()).mkdir(u"readonly"_s, QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+    }
     QStringList args{u"read"_s, u"--port"_s, u"COM3"_s, u"--settings"_s, settings, u"-o"_s, path};
     if (force)
         args << u"--force"_s;
@@ -535,6 +543,8 @@ void TestCli::exitSendsTwoExits()
     QCOMPARE(sim.received(), QByteArray("@EXIT@EXIT"));
 }
 
+// The ports the window's chooser lists (COM1 to COM16 that open), and those whose device is there
+// but does not open, with why; a port mapped beyond 16 is no more listed than in the window.
 void TestCli::listsPorts()
 {
     QTemporaryDir dir;
@@ -542,13 +552,36 @@ void TestCli::listsPorts()
     Simulator low, high;
     QVERIFY(low.start(settings, 2));
     QVERIFY(high.start(settings, 20));
+    mapPort(settings, 5, u"/dev/null"_s);
+    QStringList expected{u"COM2\t"_s + low.terminal() + u"\topens"_s,
+                         u"COM5\t/dev/null\tcannot be opened: it is not a serial port"_s};
+    // A user outside the device's group; root opens anything.
+    Simulator forbidden;
+    if (::geteuid() != 0) {
+        QVERIFY(forbidden.start(settings, 7));
+        QVERIFY(QFile::setPermissions(forbidden.terminal(), QFileDevice::Permissions()));
+        expected << u"COM7\t"_s + forbidden.terminal() +
+                        u"\tcannot be opened: permission denied; join the group dialout"_s;
+    }
     const Run ports = run({u"ports"_s, u"--settings"_s, settings});
     QCOMPARE(ports.status, 0);
-    const QList<QByteArray> lines = ports.out.split('\n');
-    QCOMPARE(lines.size(), 3);
-    QVERIFY(lines[0].startsWith("COM2\t" + low.terminal().toUtf8() + '\t'));
-    QVERIFY(lines[1].startsWith("COM20\t" + high.terminal().toUtf8() + '\t'));
-    QCOMPARE(lines[2], QByteArray());
+    QStringList lines;
+    // The description, third of four columns, is whatever the system knows of the device.
+    for (const QString &line : QString::fromUtf8(ports.out).split(u'\n', Qt::SkipEmptyParts)) {
+        QStringList columns = line.split(u'\t');
+        QCOMPARE(columns.size(), 4);
+        columns.removeAt(2);
+        lines << columns.join(u'\t');
+    }
+    QCOMPARE(lines, expected);
+    QVERIFY(ports.out.endsWith('\n'));
+
+    // Without a port that opens, the list still says why, and the status says it failed.
+    mapPort(settings, 2, u"/nonexistent/gone"_s);
+    const Run none = run({u"ports"_s, u"--settings"_s, settings});
+    QCOMPARE(none.status, 4);
+    QVERIFY2(none.out.startsWith("COM5\t/dev/null\t"), none.out.constData());
+    QVERIFY2(none.err.contains(u"norvo-cli: no port opens"_s), qPrintable(none.err));
 }
 
 // A settings file the window refuses is refused here too, said on stderr, and never waited on.
