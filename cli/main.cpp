@@ -314,9 +314,14 @@ Status commandWrite(const PortChoice &choice, const QString &path, bool verify,
     }
     FieldValues fields;
     profile->applyTo(fields);
-    // Everything is checked before the port opens, so a file that fails sends nothing.
-    if (const QString problem = preflightFailureMessage(fields); !problem.isEmpty()) {
-        tell(path + u": "_s + QString(problem).replace(u"\r\n"_s, u"\n"_s));
+    // Everything is checked before the port opens, so a file that fails sends nothing. The
+    // failure is named as the file names it: its key and line.
+    if (const auto failure = preflightFailure(fields)) {
+        const auto key = std::find_if(
+            Profile::keys().begin(), Profile::keys().end(),
+            [&](const Profile::Key &k) { return k.field == failure->field; });
+        const QString name = key == Profile::keys().end() ? QString() : key->name;
+        tell(ProfileError{path, profile->line(name), name, failure->reason}.message());
         return FileProblem;
     }
 

@@ -181,18 +181,24 @@ void TestCli::badProfileSendsNothing_data()
     QTest::addColumn<QByteArray>("to");
     QTest::addColumn<QString>("message");
 
-    QTest::newRow("delay time too short")
-        << QByteArray("DelayTime=0015") << QByteArray("DelayTime=15") << u"Delay Time"_s;
-    QTest::newRow("ssid out of range")
-        << QByteArray("Ssid=9") << QByteArray("Ssid=16") << u"SSID 16 is out of range 0-15"_s;
-    QTest::newRow("ssid not a number")
-        << QByteArray("Ssid=9") << QByteArray("Ssid=x") << u"SSID Must be a number"_s;
-    QTest::newRow("offset beyond 45")
-        << QByteArray("LatitudeOffset=0") << QByteArray("LatitudeOffset=46") << u"Longitude"_s;
+    QTest::newRow("delay time too short") << QByteArray("DelayTime=0015") << QByteArray("DelayTime=15")
+                                          << u"bad.norvo:15: DelayTime: must be four digits (0000-9999)"_s;
+    QTest::newRow("ssid out of range") << QByteArray("Ssid=9") << QByteArray("Ssid=16")
+                                       << u"bad.norvo:7: Ssid: 16 is out of range 0-15"_s;
+    QTest::newRow("ssid not a number") << QByteArray("Ssid=9") << QByteArray("Ssid=x")
+                                       << u"bad.norvo:7: Ssid: \"x\" is not a number"_s;
+    QTest::newRow("longitude beyond 45")
+        << QByteArray("LongitudeOffset=0") << QByteArray("LongitudeOffset=-46")
+        << u"bad.norvo:21: LongitudeOffset: must be a number from -45 to 45"_s;
+    QTest::newRow("latitude beyond 45")
+        << QByteArray("LatitudeOffset=0") << QByteArray("LatitudeOffset=46")
+        << u"bad.norvo:22: LatitudeOffset: must be a number from -45 to 45"_s;
     QTest::newRow("frequency too short")
-        << QByteArray("Frequency=144.6400") << QByteArray("Frequency=144.640") << u"Tx/Rx"_s;
-    QTest::newRow("no latin-1 form") << QByteArray("StatusText=NORVO")
-                                     << QByteArray("StatusText=\xe2\x82\xac") << u"Status Text"_s;
+        << QByteArray("Frequency=144.6400") << QByteArray("Frequency=144.640")
+        << u"bad.norvo:25: Frequency: must be eight characters that read as a number (xxx.xxxx)"_s;
+    QTest::newRow("no latin-1 form")
+        << QByteArray("StatusText=NORVO") << QByteArray("StatusText=\xe2\x82\xac")
+        << u"bad.norvo:16: StatusText: has characters the tracker cannot take (one byte each, Latin-1)"_s;
     QTest::newRow("a missing key")
         << QByteArray("BeepEnable=1\n") << QByteArray() << u"BeepEnable: missing"_s;
     QTest::newRow("not a profile")
@@ -218,6 +224,12 @@ void TestCli::badProfileSendsNothing()
     const Run write = run({u"write"_s, file, u"--port"_s, u"COM3"_s, u"--settings"_s, settings});
     QCOMPARE(write.status, 3);
     QVERIFY2(write.err.contains(message), qPrintable(write.err));
+    // In the file's words, not the window's captions, and every line from norvo-cli.
+    QVERIFY2(write.err.endsWith(u'\n'), qPrintable(write.err));
+    for (const QString &line : write.err.chopped(1).split(u'\n'))
+        QVERIFY2(line.startsWith(u"norvo-cli: "_s), qPrintable(write.err));
+    for (const QString &caption : {u"Delay Time"_s, u"Tx/Rx"_s, u"Status Text"_s, u"Write Error"_s})
+        QVERIFY2(!write.err.contains(caption), qPrintable(write.err));
     sim.settle();
     QCOMPARE(sim.received(), QByteArray());
 }
