@@ -2,6 +2,7 @@
 #include "ui/mainwindow.h"
 
 #include "config/defaults.h"
+#include "config/fieldrules.h"
 #include "config/fields.h"
 #include "link/inifile.h"
 #include "session/messages.h"
@@ -50,18 +51,10 @@ MainWindow::MainWindow(const QString &settingsPath, QWidget *parent)
                           u"Droid Sans Fallback"_s});
     ui->Label20->setFont(linkFont);
 
-    const struct
-    {
-        QLineEdit *edit;
-        Field field;
-    } limited[] = {
-        {ui->Text1, Field::Callsign},    {ui->Text4, Field::SymbolCode},
-        {ui->Text7, Field::CommentText}, {ui->Text6, Field::StatusText},
-        {ui->Text10, Field::DelayTime},  {ui->Text2, Field::VirtualGpsPosition},
-        {ui->Text3, Field::Frequency},
-    };
-    for (const auto &box : limited)
-        limitTyping(box.edit, Fields::maxTypedLength(box.field));
+    for (const Fields::Row &row : Fields::table()) {
+        if (row.typedLimit > 0)
+            limitTyping(qobject_cast<QLineEdit *>(m_fields->control(*row.field)), row.typedLimit);
+    }
     limitTyping(ui->Text5, CtcssTypedLength);
     for (QComboBox *box : findChildren<QComboBox *>()) {
         if (box->isEditable())
@@ -116,7 +109,7 @@ MainWindow::MainWindow(const QString &settingsPath, QWidget *parent)
     face.widget = this;
     face.background = ui->Command9;
     face.fields = m_fields.get();
-    face.runRules = [this] { virtualGpsRule(); };
+    face.runRules = [this] { virtualGpsRule(*m_fields); };
     face.showStatus = [this](const QString &text) { showStatus(text); };
     face.enableButtons = [this] {
         ui->Command1->setEnabled(true);
@@ -136,15 +129,11 @@ MainWindow::~MainWindow() = default;
 
 void MainWindow::FillFieldLists()
 {
-    appendItems(ui->Combo5, Fields::ssidItems());
-    appendItems(ui->Combo2, Fields::pttDelayItems());
-    appendItems(ui->Combo1, Fields::digiPathItems());
-    appendItems(ui->Combo7, Fields::symbolTableItems());
-    for (const QString &offset : Fields::offsetItems()) {
-        appendItems(ui->Combo6, {offset});
-        appendItems(ui->Combo4, {offset});
+    for (const Fields::Row &row : Fields::table()) {
+        if (row.kind == Fields::Kind::List || row.kind == Fields::Kind::ChoiceList)
+            appendItems(qobject_cast<QComboBox *>(m_fields->control(*row.field)),
+                        Fields::items(row));
     }
-    appendItems(ui->Combo3, Fields::transModeItems());
 }
 
 void MainWindow::LoadDefaults()
@@ -226,12 +215,12 @@ void MainWindow::closeEvent(QCloseEvent *event)
 
 void MainWindow::Check6_Change()
 {
-    virtualGpsRule();
+    virtualGpsRule(*m_fields);
 }
 
 void MainWindow::Combo3_Click()
 {
-    transModeRule();
+    transModeRule(*m_fields);
 }
 
 void MainWindow::Label20_Click()
@@ -241,34 +230,6 @@ void MainWindow::Label20_Click()
     if (url.isValid() && (url.scheme() == u"http" || url.scheme() == u"https") &&
         !url.host().isEmpty())
         QDesktopServices::openUrl(url);
-}
-
-void MainWindow::virtualGpsRule()
-{
-    if (ui->Check6->checkState() == Qt::Checked) {
-        ui->Text2->setEnabled(true);
-        ui->Text4->setEnabled(false);
-        ui->Text7->setEnabled(false);
-        ui->Text10->setEnabled(true);
-        ui->Combo3->setEnabled(false);
-        ui->Check1->setEnabled(false);
-        ui->Check5->setEnabled(false);
-        ui->Combo7->setEnabled(false);
-        return;
-    }
-    ui->Text2->setEnabled(false);
-    ui->Text4->setEnabled(true);
-    ui->Text7->setEnabled(true);
-    ui->Combo3->setEnabled(true);
-    ui->Check1->setEnabled(true);
-    ui->Check5->setEnabled(true);
-    ui->Combo7->setEnabled(true);
-    transModeRule();
-}
-
-void MainWindow::transModeRule()
-{
-    ui->Text10->setEnabled(Fields::delayTimeEditable(ui->Combo3->currentText()));
 }
 
 void MainWindow::showStatus(const QString &text)

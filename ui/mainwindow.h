@@ -58,9 +58,6 @@ private:
     void Combo3_Click();
     void Label20_Click();
 
-    void virtualGpsRule();
-    void transModeRule();
-
     // The session's view, by the window's controls.
     void showStatus(const QString &text) override;
     void setReadCaption(const QString &caption) override;
