@@ -142,10 +142,10 @@ void tst_Session::newFileHoldsNineLines()
 {
     RecordingView view;
     FakeFields fields;
-    Session window(m_settings, fields, view);
+    Session session(m_settings, fields, view);
     QVERIFY(QFile::remove(m_settings));
 
-    writeReadConfigSettings(window, QStringLiteral("COM3"));
+    writeReadConfigSettings(session, QStringLiteral("COM3"));
 
 #ifdef Q_OS_WIN
     const QByteArray end = "\r\n";
@@ -162,7 +162,7 @@ void tst_Session::existingFileKeepsItsOtherLines()
 {
     RecordingView view;
     FakeFields fields;
-    Session window(m_settings, fields, view);
+    Session session(m_settings, fields, view);
     // Hand-edited: other sections and lines, other key order and case, CR LF line ends.
     const QByteArray before = "; kept as it is\r\n"
                               "[Other]\r\n"
@@ -182,7 +182,7 @@ void tst_Session::existingFileKeepsItsOtherLines()
                               "COM1=/nonexistent/a\r\n";
     writeAll(m_settings, before);
 
-    writeReadConfigSettings(window, QStringLiteral("COM3"));
+    writeReadConfigSettings(session, QStringLiteral("COM3"));
 
     QByteArray expected = before;
     expected.replace("OutBuff=512", "OutBuff=2048")
@@ -194,7 +194,7 @@ void tst_Session::existingFileKeepsItsOtherLines()
         .replace("par0=2", "par0=0")
         .replace("inbuff=x", "inbuff=2048");
     QCOMPARE(readAll(m_settings), expected);
-    QCOMPARE(window.ReadINI(QStringLiteral("durUZUV"), QStringLiteral("Par5"), m_settings),
+    QCOMPARE(session.ReadINI(QStringLiteral("durUZUV"), QStringLiteral("Par5"), m_settings),
              QStringLiteral("COM3"));
 }
 
@@ -204,16 +204,16 @@ void tst_Session::startOnCom10()
     QVERIFY(sim.start(m_settings, 10));
     RecordingView view;
     FakeFields fields;
-    Session window(m_settings, fields, view);
-    writeReadConfigSettings(window, QStringLiteral("COM10"));
+    Session session(m_settings, fields, view);
+    writeReadConfigSettings(session, QStringLiteral("COM10"));
     // Never read: the line settings stay 9600,n,8,1 whatever these say.
-    window.WriteINI(Section, QStringLiteral("par4"), QStringLiteral("300"), m_settings);
-    window.WriteINI(Section, QStringLiteral("par3"), QStringLiteral("e"), m_settings);
+    session.WriteINI(Section, QStringLiteral("par4"), QStringLiteral("300"), m_settings);
+    session.WriteINI(Section, QStringLiteral("par3"), QStringLiteral("e"), m_settings);
 
-    QVERIFY(window.START());
+    QVERIFY(session.START());
 
     QCOMPARE(openHere(sim.terminal()), 1);
-    QCOMPARE(window.status(), QStringLiteral("串口COM10已经打开,正在连接......") + CrLf +
+    QCOMPARE(session.status(), QStringLiteral("串口COM10已经打开,正在连接......") + CrLf +
                                   QStringLiteral("ComPortCOM10 is Open , Connecting....."));
 }
 
@@ -250,14 +250,14 @@ void tst_Session::startFails()
     QVERIFY(sim.start(m_settings, 3));
     RecordingView view;
     FakeFields fields;
-    Session window(m_settings, fields, view);
-    writeReadConfigSettings(window, QStringLiteral("COM3"));
-    window.WriteINI(Section, key, value, m_settings);
+    Session session(m_settings, fields, view);
+    writeReadConfigSettings(session, QStringLiteral("COM3"));
+    session.WriteINI(Section, key, value, m_settings);
 
-    QVERIFY(!window.START());
+    QVERIFY(!session.START());
 
     QCOMPARE(openHere(sim.terminal()), 0);
-    const QStringList lines = window.status().split(CrLf);
+    const QStringList lines = session.status().split(CrLf);
     QCOMPARE(lines.size(), 2);
     for (const QString &name : named) {
         QVERIFY2(lines[0].contains(name), qPrintable(lines[0]));
