@@ -214,7 +214,7 @@ void tst_Session::startOnCom10()
 
     QCOMPARE(openHere(sim.terminal()), 1);
     QCOMPARE(session.status(), QStringLiteral("串口COM10已经打开,正在连接......") + CrLf +
-                                  QStringLiteral("ComPortCOM10 is Open , Connecting....."));
+                                   QStringLiteral("ComPortCOM10 is Open , Connecting....."));
 }
 
 void tst_Session::startFails_data()
