@@ -284,6 +284,8 @@ private slots:
     {
         QFETCH(QString, kind);
         QFETCH(QString, reason);
+        if (!canMakeRefusedFile(kind))
+            QSKIP("no such file on this system");
         m_dir = std::make_unique<QTemporaryDir>();
         const QString path = m_dir->filePath(u"DURUzuv.ini"_s);
         const QByteArray large = makeRefusedFile(kind, path);
