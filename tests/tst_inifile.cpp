@@ -239,7 +239,8 @@ private slots:
         IniFile ini(dir.filePath("DURUzuv.ini"));
         QVERIFY(!ini.write("DURUzuv", "par5", "COM3"));
         QCOMPARE(ini.problem(), IniFile::Problem::CannotWrite);
-        QVERIFY2(ini.problemString().contains(QDir::toNativeSeparators(ini.path())), qPrintable(ini.problemString()));
+        QVERIFY2(ini.problemString().contains(QDir::toNativeSeparators(ini.path())),
+                 qPrintable(ini.problemString()));
         QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     }
 
@@ -265,7 +266,8 @@ private slots:
         IniFile ini(path());
         QCOMPARE(ini.read("DURUzuv", "par5"), QString());
         QCOMPARE(ini.problem(), problem);
-        QVERIFY2(ini.problemString().contains(QDir::toNativeSeparators(path())), qPrintable(ini.problemString()));
+        QVERIFY2(ini.problemString().contains(QDir::toNativeSeparators(path())),
+                 qPrintable(ini.problemString()));
         QVERIFY(!ini.write("DURUzuv", "par5", "COM3"));
         QCOMPARE(ini.problem(), problem);
 
@@ -331,7 +333,8 @@ private slots:
 
         QVERIFY(!written);
         QCOMPARE(ini.problem(), IniFile::Problem::CannotWrite);
-        QVERIFY2(ini.problemString().contains(QDir::toNativeSeparators(file)), qPrintable(ini.problemString()));
+        QVERIFY2(ini.problemString().contains(QDir::toNativeSeparators(file)),
+                 qPrintable(ini.problemString()));
         QFile kept(file);
         QVERIFY(kept.open(QIODevice::ReadOnly));
         QCOMPARE(kept.readAll(), old);
