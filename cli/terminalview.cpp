@@ -1,14 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "cli/terminalview.h"
 
-#include <cstdio>
+#include "link/consoletext.h"
 
 using namespace Qt::StringLiterals;
 
 void tell(const QString &text)
 {
-    std::fprintf(stderr, "norvo-cli: %s\n", text.toLocal8Bit().constData());
-    std::fflush(stderr);
+    ConsoleText::writeError(u"norvo-cli: "_s + text);
 }
 
 void TerminalView::showStatus(const QString &text)
@@ -23,13 +22,11 @@ void TerminalView::showStatus(const QString &text)
     if (shown.startsWith(m_lastShown + u'\n'))
         fresh = shown.mid(m_lastShown.size() + 1);
     m_lastShown = shown;
-    std::fprintf(stderr, "%s\n", fresh.toLocal8Bit().constData());
-    std::fflush(stderr);
+    ConsoleText::writeError(fresh);
 }
 
 void TerminalView::showProgress(const QString &, int attempt, int tries)
 {
-    std::fprintf(stderr, "Connection %d/%d…\n", attempt, tries);
-    std::fflush(stderr);
+    ConsoleText::writeError(u"Connection %1/%2…"_s.arg(attempt).arg(tries));
     m_lastShown.clear();
 }
