@@ -18,8 +18,8 @@ void writeError(const QString &line)
     if (handle != INVALID_HANDLE_VALUE && handle && ::GetConsoleMode(handle, &mode)) {
         std::fflush(stderr);
         DWORD written = 0;
-        ::WriteConsoleW(handle, reinterpret_cast<const wchar_t *>(text.utf16()),
-                        DWORD(text.size()), &written, nullptr);
+        ::WriteConsoleW(handle, reinterpret_cast<const wchar_t *>(text.utf16()), DWORD(text.size()),
+                        &written, nullptr);
         return;
     }
     const QByteArray bytes = text.toUtf8();

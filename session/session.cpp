@@ -19,7 +19,6 @@ const QString Section = u"DURUzuv"_s;
 const QString LineSettings = u"9600,n,8,1"_s;
 const QString ReadCaption = u"Read Config"_s;
 const QString StopCaption = u"Stop"_s;
-constexpr int ScannedPorts = 16;
 constexpr int SetupTries = 20;
 // The serial control reports a failure one turn of the event loop after it saw it.
 constexpr int PortFailureLatencyMs = 100;
@@ -190,10 +189,7 @@ void Session::WaitMs(int ms)
 
 QList<Session::Port> Session::scanPorts()
 {
-    QList<int> numbers;
-    for (int n = 1; n <= ScannedPorts; ++n)
-        numbers.append(n);
-    return scanPorts(numbers);
+    return scanPorts(PortNames::scanned());
 }
 
 QList<Session::Port> Session::scanPorts(const QList<int> &numbers)
