@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// norvo-cli: the window's conversation with the tracker from a shell. Messages go to stderr,
+// norvo-cli: the conversation with the tracker from a shell. Messages go to stderr,
 // data (a profile, the port list, the differences a verify found) to stdout, and the exit status
 // tells what kind of failure ended it.
 #include "cli/interrupt.h"
@@ -152,7 +152,7 @@ private:
     QStringList knownPorts() const
     {
         std::set<int> numbers;
-        for (int n = 1; n <= PortNames::ScannedPorts; ++n)
+        for (int n : PortNames::scanned())
             numbers.insert(n);
         for (int n : mappedPorts(m_settings))
             numbers.insert(n);
