@@ -224,9 +224,12 @@ void stopOnInterrupt(Session &session, InterruptWatch &watch)
 }
 
 // A read into the fields, Ctrl+C stopping it.
-Session::Error readInto(FieldAccess &fields, const PortChoice &choice, InterruptWatch &watch)
+Session::Error readInto(FieldAccess &fields, const PortChoice &choice, InterruptWatch &watch,
+                        bool askForRestart = false)
 {
     TerminalView view(choice.port());
+    if (askForRestart)
+        view.askForRestartWhenCalling();
     Session session(choice.settingsPath(), fields, view);
     stopOnInterrupt(session, watch);
     if (watch.wasInterrupted())
@@ -236,9 +239,8 @@ Session::Error readInto(FieldAccess &fields, const PortChoice &choice, Interrupt
 
 Status commandRead(const PortChoice &choice, const QString &outputPath, InterruptWatch &watch)
 {
-    tell(u"restart the tracker now; it is called every half second, twenty times"_s);
     FieldValues fields;
-    const Session::Error error = readInto(fields, choice, watch);
+    const Session::Error error = readInto(fields, choice, watch, true);
     if (watch.wasInterrupted()) {
         tell(u"stopped; the port is closed and nothing was saved"_s);
         return Interrupted;
@@ -363,6 +365,10 @@ Status commandExit(const PortChoice &choice)
     session.WriteCommSet(PortNames::applyRule(choice.port()), u"9600"_s, u"1"_s, u"n"_s, u"8"_s,
                          u"0"_s, u"2048"_s, u"2048"_s);
     session.exit(u"是否退出(EXIT) ?"_s);
+    // The session's last words were those of opening the port ("Connecting"); how it ended is
+    // said here. A port that did not open has said why.
+    if (session.error() == Session::Error::None)
+        tell(u"@EXIT sent twice on %1: the tracker leaves its set-up mode"_s.arg(choice.port()));
     return statusFor(session.error());
 }
 

@@ -95,6 +95,8 @@ private slots:
     void usageOfEachCommand();
     void outputCheckedBeforeTheTrackerIsCalled_data();
     void outputCheckedBeforeTheTrackerIsCalled();
+    void lastWordsTellHowItEnded_data();
+    void lastWordsTellHowItEnded();
     void noAnswer();
     void interruptedRead();
     void interruptedWrite();
@@ -407,6 +409,65 @@ void TestCli::outputCheckedBeforeTheTrackerIsCalled()
     const Run defaults = run({u"defaults"_s, u"-o"_s, existing});
     QCOMPARE(defaults.status, 3);
     QVERIFY2(defaults.err.contains(u"exists; --force replaces it"_s), qPrintable(defaults.err));
+}
+
+// The last line on stderr says how the command ended, and the user is asked to restart the
+// tracker only when it is being called.
+void TestCli::lastWordsTellHowItEnded_data()
+{
+    QTest::addColumn<QStringList>("args"); // "@file": a file in the test's folder
+    QTest::addColumn<QStringList>("simOptions");
+    QTest::addColumn<bool>("restartAsked");
+    QTest::addColumn<QString>("lastLine");
+    QTest::addColumn<QByteArray>("received");
+
+    const QStringList plain{};
+    QTest::newRow("exit") << QStringList{u"exit"_s, u"--port"_s, u"COM3"_s} << plain << false
+                          << u"@EXIT sent twice on COM3: the tracker leaves its set-up mode"_s
+                          << QByteArray("@EXIT@EXIT");
+    QTest::newRow("exit, no device")
+        << QStringList{u"exit"_s, u"--port"_s, u"COM5"_s} << plain << false
+        << u"ComPort COM5 (/nonexistent/norvo-tty5) cannot be opened: no such device"_s
+        << QByteArray();
+    QTest::newRow("read, no device")
+        << QStringList{u"read"_s, u"--port"_s, u"COM5"_s} << plain << false
+        << u"ComPort COM5 (/nonexistent/norvo-tty5) cannot be opened: no such device"_s
+        << QByteArray();
+    QTest::newRow("read into a file")
+        << QStringList{u"read"_s, u"--port"_s, u"COM3"_s, u"-o"_s, u"@file"_s} << plain << true
+        << u"settings saved to @file"_s << QByteArray("@SETUP@SETUP@DISP");
+    QTest::newRow("read, no answer")
+        << QStringList{u"read"_s, u"--port"_s, u"COM3"_s} << QStringList{u"--never-answer"_s}
+        << true << u"Please restart Norvo......Connection 20/20Times......Connection fails"_s
+        << QByteArray("@SETUP").repeated(20);
+}
+
+void TestCli::lastWordsTellHowItEnded()
+{
+    QFETCH(QStringList, args);
+    QFETCH(QStringList, simOptions);
+    QFETCH(bool, restartAsked);
+    QFETCH(QString, lastLine);
+    QFETCH(QByteArray, received);
+
+    QTemporaryDir dir;
+    const QString settings = settingsIn(dir);
+    Simulator sim;
+    QVERIFY(sim.start(settings, 3, simOptions));
+    const QString file = dir.filePath(u"tracker.norvo"_s);
+    args.replaceInStrings(u"@file"_s, file);
+    lastLine.replace(u"@file"_s, file);
+    const Run result = run(args + QStringList{u"--settings"_s, settings});
+    QVERIFY2(result.err.endsWith(u"\n"_s), qPrintable(result.err));
+    const QStringList lines = result.err.chopped(1).split(u'\n');
+    QCOMPARE(lines.constLast(), u"norvo-cli: "_s + lastLine);
+    QCOMPARE(result.err.count(u"restart the tracker now"_s), restartAsked ? 1 : 0);
+    if (restartAsked)
+        QVERIFY2(result.err.indexOf(u"restart the tracker now"_s) >
+                     result.err.indexOf(u"is Open , Connecting"_s),
+                 qPrintable(result.err));
+    sim.settle();
+    QCOMPARE(sim.received(), received);
 }
 
 void TestCli::noAnswer()
