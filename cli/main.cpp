@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// norvo-cli: the window's conversation with the tracker from a shell. Messages go to stderr,
+// norvo-cli: the conversation with the tracker from a shell. Messages go to stderr,
 // data (a profile, the port list, the differences a verify found) to stdout, and the exit status
 // tells what kind of failure ended it.
 #include "cli/interrupt.h"
@@ -23,6 +23,7 @@
 #include <QTemporaryFile>
 
 #include <cstdio>
+#include <set>
 
 using namespace Qt::StringLiterals;
 
@@ -41,6 +42,8 @@ enum Status
     Differs = 7,         // --verify read back settings that differ from the file
     Interrupted = 130,   // Ctrl+C (or SIGTERM); the port is closed
 };
+
+const QString PortMap = u"PortMap"_s;
 
 Status statusFor(Session::Error error)
 {
@@ -71,6 +74,18 @@ void printData(const QByteArray &bytes)
 {
     std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stdout);
     std::fflush(stdout);
+}
+
+// The port numbers the settings file maps in PortMap, beyond those the built-in map knows.
+QList<int> mappedPorts(const IniFile &settings)
+{
+    QList<int> numbers;
+    for (const QString &key : settings.keys(PortMap)) {
+        const auto n = PortNames::number(key.toUpper());
+        if (n && key.startsWith(u"COM"_s, Qt::CaseInsensitive))
+            numbers.append(*n);
+    }
+    return numbers;
 }
 
 QString canonical(const QString &path)
@@ -107,7 +122,7 @@ public:
                 .arg(port);
 
         // The port number that already stands for the device keeps its name in messages.
-        for (const QString &name : ports()) {
+        for (const QString &name : knownPorts()) {
             const QString device = SettingsFilePorts::device(name);
             if (!device.isEmpty() && canonical(device) == canonical(port)) {
                 m_port = name;
@@ -133,6 +148,20 @@ public:
     }
 
 private:
+    // The window's ports and the ones the settings file maps beyond them.
+    QStringList knownPorts() const
+    {
+        std::set<int> numbers;
+        for (int n = 1; n <= PortNames::ScannedPorts; ++n)
+            numbers.insert(n);
+        for (int n : mappedPorts(m_settings))
+            numbers.insert(n);
+        QStringList names;
+        for (int n : numbers)
+            names.append(PortNames::name(n));
+        return names;
+    }
+
     IniFile m_settings;
     QString m_port;
     QString m_device; // the device path given with --port, when it was one
@@ -372,7 +401,7 @@ Status commandPorts(PortChoice &choice)
     }
     if (anyOpens)
         return Success;
-    tell(ports.isEmpty() ? u"no serial port found (COM1 to COM16)"_s : u"no port opens"_s);
+    tell(ports.isEmpty() ? u"no serial port found"_s : u"no port opens"_s);
     return PortProblem;
 }
 

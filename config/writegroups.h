@@ -8,7 +8,7 @@
 #include <span>
 
 // What the write needs from whoever drives the serial port: a send, and a pause that keeps the
-// window's events (and so the tracker's acknowledgement) flowing.
+// program's events (and so the tracker's acknowledgement) flowing.
 class WriteSink
 {
 public:

@@ -250,7 +250,7 @@ void Session::WaitMs(int ms)
 
 std::optional<QList<Session::Port>> Session::ports()
 {
-    std::optional<QList<Port>> found = probePorts();
+    auto found = probePorts();
     if (found)
         found->removeIf([](const Port &port) { return !port.problem.isEmpty(); });
     return found;

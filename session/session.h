@@ -92,8 +92,8 @@ public:
     // The resolver's ports that open now: the port chooser's list. Nothing while a sequence
     // holds the serial control (a list then stays as it was).
     std::optional<QList<Port>> ports();
-    // The same ports, tried the same way, with those whose device is there but does not open
-    // among them, each with why.
+    // The resolver's ports whose device is there: those that open, as ports() lists them, and,
+    // in port order among them, those that do not, each with why.
     std::optional<QList<Port>> probePorts();
 
     // "Read Config": the handshake, then the report into the fields; during a read, a Stop.
