@@ -338,9 +338,9 @@ Status commandWrite(PortChoice &choice, const QString &path, bool verify, Interr
     // Everything is checked before the port opens, so a file that fails sends nothing. The
     // failure is named as the file names it: its key and line.
     if (const auto failure = preflightFailure(fields)) {
-        const auto key = std::find_if(
-            Profile::keys().begin(), Profile::keys().end(),
-            [&](const Profile::Key &k) { return k.field == failure->field; });
+        const auto key =
+            std::find_if(Profile::keys().begin(), Profile::keys().end(),
+                         [&](const Profile::Key &k) { return k.field == failure->field; });
         const QString name = key == Profile::keys().end() ? QString() : key->name;
         tell(ProfileError{path, profile->line(name), name, failure->reason}.message());
         return FileProblem;
@@ -396,8 +396,8 @@ Status commandPorts(PortChoice &choice)
         anyOpens = anyOpens || port.problem.isEmpty();
         const QString state =
             port.problem.isEmpty() ? u"opens"_s : u"cannot be opened: "_s + port.problem;
-        printData(u"%1\t%2\t%3\t%4\n"_s.arg(port.name, port.device, port.description, state)
-                      .toUtf8());
+        printData(
+            u"%1\t%2\t%3\t%4\n"_s.arg(port.name, port.device, port.description, state).toUtf8());
     }
     if (anyOpens)
         return Success;
@@ -425,15 +425,13 @@ struct Command
 };
 
 const Command commands[] = {
-    {"ports", "", "the window's ports; those that do not open, with why",
-     0, false, false, false},
+    {"ports", "", "the window's ports; those that do not open, with why", 0, false, false, false},
     {"read", "[--port PORT] [-o FILE [--force]]",
      "read the tracker (restart it when asked) into a profile", 0, true, true, false},
     {"write", "FILE [--port PORT] [--verify]",
      "check the profile FILE, then write it to the tracker", 1, true, false, true},
     {"exit", "[--port PORT]", "tell the tracker to leave its set-up mode", 0, true, false, false},
-    {"defaults", "[-o FILE [--force]]", "the factory settings as a profile", 0, false, true,
-     false},
+    {"defaults", "[-o FILE [--force]]", "the factory settings as a profile", 0, false, true, false},
 };
 
 QString usageLine(const Command &command)
@@ -521,9 +519,9 @@ int main(int argc, char *argv[])
           std::pair{&verifyOption, chosen->takesVerify}}) {
         const QString name = option->names().constFirst();
         if (parser.isSet(*option) && !allowed)
-            return usage(u"%1 takes no %2%3"_s.arg(command, name.size() == 1 ? u"-"_s : u"--"_s,
-                                                    name),
-                         line);
+            return usage(
+                u"%1 takes no %2%3"_s.arg(command, name.size() == 1 ? u"-"_s : u"--"_s, name),
+                line);
     }
     if (parser.isSet(force) && !parser.isSet(out))
         return usage(u"--force goes with -o FILE"_s, line);
