@@ -63,8 +63,8 @@ QString digit(int n)
     return QString(QChar(char16_t(u'0' + n)));
 }
 
-// A list field sends the number of the item its text matches exactly; a text that matches no
-// item sends nothing.
+// A list field sends the number of the item its text matches exactly; its check keeps a text
+// that matches no item from getting this far.
 bool sendMatchingItem(const FieldAccess &fields, WriteSink &sink, Field field,
                       const QString &command, const QStringList &items, int firstNumber)
 {
@@ -239,12 +239,12 @@ bool positionSendable(const FieldAccess &fields)
 // Delay time and frequency need no text check: their checks admit only ASCII.
 constexpr std::array<WriteGroup, 16> groups{{
     {WriteCheck::None, 100, u"Callsign", sendCallsign, callsignSendable},
-    {WriteCheck::None, 100, u"Digi Path", sendDigiPath, nothingFree},
-    {WriteCheck::None, 20, u"PTT Delay", sendPttDelay, nothingFree},
-    {WriteCheck::None, 200, u"Symbol", sendSymbol, symbolSendable},
+    {WriteCheck::DigiPathItem, 100, u"Digi Path", sendDigiPath, nothingFree},
+    {WriteCheck::PttDelayItem, 20, u"PTT Delay", sendPttDelay, nothingFree},
+    {WriteCheck::SymbolTableItem, 200, u"Symbol", sendSymbol, symbolSendable},
     {WriteCheck::None, 20, u"MIC-E", sendMicE, nothingFree},
     {WriteCheck::None, 200, u"Output", sendOutputMode, nothingFree},
-    {WriteCheck::None, 50, u"trans Mode", sendTransMode, nothingFree},
+    {WriteCheck::TransModeItem, 50, u"trans Mode", sendTransMode, nothingFree},
     {WriteCheck::DelayTime, 20, u"Delay Time", sendDelayTime, nothingFree},
     {WriteCheck::None, 300, u"Status Text", sendStatusText, statusSendable},
     {WriteCheck::None, 300, u"Comment Text", sendCommentText, commentSendable},
@@ -277,6 +277,29 @@ bool isOffsetInRange(const QString &text)
 QString writeError(const QString &chinese, const QString &english)
 {
     return u"写入出错，"_s + chinese + u"\r\n"_s + u"Write Error , "_s + english;
+}
+
+// The list a check holds a field's text to, and the field's name in the check's message.
+struct ItemCheck
+{
+    Field field;
+    const char16_t *label;
+};
+
+std::optional<ItemCheck> itemCheck(WriteCheck check)
+{
+    switch (check) {
+    case WriteCheck::DigiPathItem:
+        return ItemCheck{Field::DigiPath, u"Digi Path"};
+    case WriteCheck::PttDelayItem:
+        return ItemCheck{Field::PttDelay, u"PTT Delay"};
+    case WriteCheck::SymbolTableItem:
+        return ItemCheck{Field::SymbolTable, u"Symbol Table"};
+    case WriteCheck::TransModeItem:
+        return ItemCheck{Field::TransMode, u"trans Mode"};
+    default:
+        return std::nullopt;
+    }
 }
 
 // A typed value named in a message; a freak length would push the English line out of sight.
@@ -338,6 +361,13 @@ bool checkPasses(WriteCheck check, const FieldAccess &fields)
                isOffsetInRange(fields.text(Field::LatitudeOffset));
     case WriteCheck::Frequency:
         return isNumberOfLength(fields.text(Field::Frequency), 8);
+    case WriteCheck::DigiPathItem:
+    case WriteCheck::PttDelayItem:
+    case WriteCheck::SymbolTableItem:
+    case WriteCheck::TransModeItem: {
+        const Field field = itemCheck(check)->field;
+        return Fields::items(field).contains(fields.text(field));
+    }
     }
     return false;
 }
@@ -356,6 +386,16 @@ QString checkFailureMessage(WriteCheck check)
     case WriteCheck::Frequency:
         return u"写入出错Tx/Rx取值必须是xxx.xxxx\r\n"
                u"Write Error , Tx/Rx Value Must be xxx.xxxx ."_s;
+    case WriteCheck::DigiPathItem:
+    case WriteCheck::PttDelayItem:
+    case WriteCheck::SymbolTableItem:
+    case WriteCheck::TransModeItem: {
+        const ItemCheck item = *itemCheck(check);
+        const QString label = QString::fromUtf16(item.label);
+        return writeError(label + u"必须是列表中的一项"_s,
+                          label + u" Must be one of "_s + Fields::items(item.field).join(u", "_s) +
+                              u" ."_s);
+    }
     }
     return QString();
 }
@@ -374,8 +414,15 @@ QString preflightFailureMessage(const FieldAccess &fields)
         return writeError(u"SSID "_s + shown + u" 超出范围0-15"_s,
                           u"SSID "_s + shown + u" is out of range 0-15 ."_s);
     }
+    for (const WriteCheck list :
+         {WriteCheck::DigiPathItem, WriteCheck::PttDelayItem, WriteCheck::SymbolTableItem}) {
+        if (!checkPasses(list, fields))
+            return checkFailureMessage(list);
+    }
     if (!hasLatin1Form(fields.text(Field::SymbolCode)))
         return unsendableText(u"Symbol"_s);
+    if (!checkPasses(WriteCheck::TransModeItem, fields))
+        return checkFailureMessage(WriteCheck::TransModeItem);
     if (!checkPasses(WriteCheck::DelayTime, fields))
         return checkFailureMessage(WriteCheck::DelayTime);
     if (!hasLatin1Form(fields.text(Field::StatusText)))

@@ -20,13 +20,18 @@ public:
 };
 
 // Checks of a field's form. Each runs again just before the group it guards, so a field edited
-// during an earlier pause is still caught.
+// during an earlier pause is still caught. A list sends the number of its item, so its text must
+// be one of the items: a text that is none would send nothing for its group.
 enum class WriteCheck
 {
     None,
     DelayTime,
     Offsets,
-    Frequency
+    Frequency,
+    DigiPathItem,
+    PttDelayItem,
+    SymbolTableItem,
+    TransModeItem,
 };
 
 struct WriteGroup
@@ -73,8 +78,9 @@ bool checkPasses(WriteCheck check, const FieldAccess &fields);
 // The two-line status message shown when a check fails.
 QString checkFailureMessage(WriteCheck check);
 
-// Everything that would stop the write part-way, checked before the first group: the three
-// checks, numbers that cannot be encoded, and texts that have no one-byte Latin-1 form.
+// Everything that would stop the write part-way or leave a group unsent, checked before the
+// first group: every check, numbers that cannot be encoded, and texts that have no one-byte
+// Latin-1 form.
 // Returns the message to show, or an empty string when the write may start.
 QString preflightFailureMessage(const FieldAccess &fields);
 

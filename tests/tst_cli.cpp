@@ -184,6 +184,11 @@ void TestCli::badProfileSendsNothing_data()
         << QByteArray("LatitudeOffset=0") << QByteArray("LatitudeOffset=46") << u"Longitude"_s;
     QTest::newRow("frequency too short")
         << QByteArray("Frequency=144.6400") << QByteArray("Frequency=144.640") << u"Tx/Rx"_s;
+    QTest::newRow("ptt delay that is no item")
+        << QByteArray("PttDelay=300ms") << QByteArray("PttDelay=300") << u"PTT Delay Must be one of"_s;
+    QTest::newRow("transmit mode that is no item")
+        << QByteArray("TransMode=Manual") << QByteArray("TransMode=manual")
+        << u"Manual, Auto, Manual+Auto, Smart, Smart+Manual"_s;
     QTest::newRow("no latin-1 form") << QByteArray("StatusText=NORVO")
                                      << QByteArray("StatusText=\xe2\x82\xac") << u"Status Text"_s;
     QTest::newRow("a missing key")
