@@ -4,6 +4,7 @@
 #include "fakefields.h"
 #include "session/messages.h"
 #include "ui/mainwindow.h"
+#include "ui/profileactions.h"
 #include "ui/statusdisplay.h"
 
 #include <functional>
@@ -112,6 +113,19 @@ private slots:
         QTest::newRow("write acknowledged") << Messages::writeOutcome(true);
         QTest::newRow("write not acknowledged") << Messages::writeOutcome(false);
         QTest::newRow("defaults loaded") << Messages::defaultsLoaded();
+        const QList<ProfileError> longTexts = {
+            {u"club.norvo"_s, 11, u"StatusText"_s, {}},
+            {u"club.norvo"_s, 12, u"CommentText"_s, {}},
+        };
+        const QStringList unknownKeys = {u"Callsgn"_s, u"Frequncy"_s, u"VirtualGpsPositon"_s,
+                                         u"Remark"_s, u"Antenna"_s};
+        QTest::newRow("profile loaded")
+            << ProfileMessages::loaded(u"DL1ABC-10.norvo"_s, {}, {});
+        QTest::newRow("profile loaded, unknown keys and long texts")
+            << ProfileMessages::loaded(u"DL1ABC-10 club station.norvo"_s, unknownKeys,
+                                       longTexts);
+        QTest::newRow("profile saved, long texts")
+            << ProfileMessages::saved(SettingsPath, longTexts);
         QTest::newRow("settings file unused")
             << Messages::settingsFileUnused(SettingsPath + u" cannot be read: Permission denied"_s);
 
