@@ -6,6 +6,7 @@
 #include "config/fields.h"
 #include "link/inifile.h"
 #include "session/messages.h"
+#include "session/portresolver.h"
 #include "session/session.h"
 #include "ui/formlook.h"
 #include "ui/portchooser.h"
@@ -85,7 +86,8 @@ MainWindow::MainWindow(const QString &settingsPath, QWidget *parent)
     m_linkAddress = linkAddress.isEmpty() ? DefaultLinkAddress : linkAddress;
 
     SessionView &view = *this;
-    m_session = std::make_unique<Session>(settingsPath, *m_fields, view);
+    m_ports = std::make_unique<SettingsFilePorts>(settingsPath);
+    m_session = std::make_unique<Session>(settingsPath, *m_ports, *m_fields, view);
     connect(m_session.get(), &Session::ended, this, &MainWindow::ended);
 
     ui->CmbCommPort->setEditText(m_session->rememberedPort());
@@ -147,13 +149,14 @@ void MainWindow::ScanPorts()
     // The list shows the ports that open now, and the chooser keeps the text the user left in it
     // (filling the list would otherwise select its first item). While a read, a write or an
     // exit holds the serial control, its port is not to be borrowed: the list stays as it was.
-    if (m_session->busy() || m_session->exiting())
+    const auto ports = m_session->ports();
+    if (!ports)
         return;
     QLineEdit *edit = ui->CmbCommPort->lineEdit();
     const QString shown = ui->CmbCommPort->currentText();
     const int cursor = edit->cursorPosition();
     ui->CmbCommPort->clear();
-    for (const Session::Port &port : m_session->scanPorts()) {
+    for (const Session::Port &port : *ports) {
         ui->CmbCommPort->addItem(port.name);
         ui->CmbCommPort->setItemData(ui->CmbCommPort->count() - 1,
                                      port.description.isEmpty()
@@ -198,15 +201,13 @@ void MainWindow::Command2_Click()
 
 void MainWindow::Command3_Click()
 {
-    if (m_session->exit(u"是否退出(EXIT) ?"_s))
+    if (m_session->exit())
         close();
 }
 
 void MainWindow::closeEvent(QCloseEvent *event)
 {
-    // Once the exit has been confirmed the window just closes; while one is being asked or
-    // carried out, a second request does nothing.
-    if (m_session->ending() || (!m_session->exiting() && m_session->exit(u"是否退出(Exit) ?"_s)))
+    if (m_session->close())
         event->accept();
     else
         event->ignore();

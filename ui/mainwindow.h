@@ -11,6 +11,7 @@ class QCloseEvent;
 class ProfileActions;
 class QRadioButton;
 class Session;
+class SettingsFilePorts;
 class StatusDisplay;
 class WindowFields;
 
@@ -69,6 +70,7 @@ private:
     std::unique_ptr<Ui::MainWindow> ui;
     std::array<QRadioButton *, 3> Option2{};
     std::unique_ptr<WindowFields> m_fields;
+    std::unique_ptr<SettingsFilePorts> m_ports;
     std::unique_ptr<Session> m_session;
     // Settings files: Ctrl+S, Ctrl+O, the background's context menu, dropped files.
     ProfileActions *m_profiles = nullptr;

@@ -4,6 +4,7 @@
 #include "config/fieldaccess.h"
 #include "config/fields.h"
 #include "link/inifile.h"
+#include "session/messages.h"
 
 #include <QAction>
 #include <QDir>
@@ -22,7 +23,6 @@ namespace {
 const QString CrLf = u"\r\n"_s;
 const QString FolderSection = u"Files"_s;
 const QString FolderKey = u"LastFolder"_s;
-const QString Program = u"Norvo CONFIG " NORVO_VERSION ""_s;
 
 QString fileFilter()
 {
@@ -194,7 +194,7 @@ bool ProfileActions::save(const QString &path)
     m_profile.readFields(*m_window.fields);
     QString error;
     QList<ProfileError> warnings;
-    if (!m_profile.save(path, Program, &error, &warnings)) {
+    if (!m_profile.save(path, Messages::ProgramAndVersion, &error, &warnings)) {
         m_window.showStatus(u"设置文件无法保存"_s + CrLf + u"Cannot save settings: "_s + error);
         return false;
     }
