@@ -76,8 +76,7 @@ QString lengthWarning(const std::optional<Field> &field, const QString &value)
     const int limit = Fields::maxTypedLength(*field);
     if (limit == 0 || value.size() <= limit)
         return {};
-    return u"%1 characters, longer than the %2 its box takes; it is sent whole"_s
-        .arg(value.size())
+    return u"%1 characters, longer than the %2 its box takes; it is sent whole"_s.arg(value.size())
         .arg(limit);
 }
 
@@ -461,8 +460,7 @@ QByteArray Profile::toUtf8(const QString &program) const
 }
 
 std::optional<QByteArray> Profile::written(const QString &program, const QString &fileName,
-                                           ProfileError *error,
-                                           QList<ProfileError> *warnings) const
+                                           ProfileError *error, QList<ProfileError> *warnings) const
 {
     QByteArray bytes = toUtf8(program);
     // Read again, the values stand on the lines the messages name.
@@ -527,8 +525,7 @@ void Profile::readFields(const FieldAccess &fields)
                     caption = Fields::outputModeCaptions().at(index);
             }
             setValue(key.name, caption);
-        } else if (kindOf(key.field) == Kind::Switch ||
-                   kindOf(key.field) == Kind::LockableSwitch) {
+        } else if (kindOf(key.field) == Kind::Switch || kindOf(key.field) == Kind::LockableSwitch) {
             const int state = fields.checkState(*key.field);
             setValue(key.name, state == 2 ? locked : QString::number(state));
         } else {

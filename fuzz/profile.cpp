@@ -3,9 +3,9 @@
 // program's own writing and reading, and fill the fields without harm; a file it refuses must
 // say where.
 
+#include "config/profile.h"
 #include "config/fieldrules.h"
 #include "config/fieldvalues.h"
-#include "config/profile.h"
 
 #include <cstdlib>
 

@@ -160,6 +160,8 @@ void TestCli::verifyListsWhatTheTrackerRefused()
     QByteArray profile = readFile(file);
     profile.replace("Frequency=144.6400", "Frequency=430.1250");
     profile.replace("BeepEnable=1", "BeepEnable=0");
+    // Said, and sent as they stand.
+    profile.replace("StatusText=NORVO", "StatusText=NORVO club station\nAntena=dipole");
     QVERIFY(writeFile(file, profile));
 
     const Run write =
@@ -167,6 +169,13 @@ void TestCli::verifyListsWhatTheTrackerRefused()
     QCOMPARE(write.status, 7);
     QCOMPARE(write.out, QByteArray("Frequency: file \"430.1250\", tracker \"144.6400\"\n"));
     QVERIFY2(write.err.contains(u"1 setting(s) on the tracker differ"_s), qPrintable(write.err));
+    QVERIFY2(
+        write.err.contains(u"norvo-cli: warning: "_s + file +
+                           u":16: StatusText: 18 characters, longer than the 14 its box takes"_s),
+        qPrintable(write.err));
+    QVERIFY2(
+        write.err.contains(u"norvo-cli: warning: "_s + file + u": keys not recognised: Antena"_s),
+        qPrintable(write.err));
     // The setting it did take was written and read back.
     QVERIFY(sim.state().contains("17 0"));
 }
@@ -188,12 +197,16 @@ void TestCli::badProfileSendsNothing_data()
     QTest::newRow("frequency too short")
         << QByteArray("Frequency=144.6400") << QByteArray("Frequency=144.640") << u"Tx/Rx"_s;
     QTest::newRow("ptt delay that is no item")
-        << QByteArray("PttDelay=300ms") << QByteArray("PttDelay=300") << u"PTT Delay Must be one of"_s;
+        << QByteArray("PttDelay=300ms") << QByteArray("PttDelay=300")
+        << u"PTT Delay Must be one of"_s;
     QTest::newRow("transmit mode that is no item")
         << QByteArray("TransMode=Manual") << QByteArray("TransMode=manual")
         << u"Manual, Auto, Manual+Auto, Smart, Smart+Manual"_s;
     QTest::newRow("no latin-1 form") << QByteArray("StatusText=NORVO")
                                      << QByteArray("StatusText=\xe2\x82\xac") << u"Status Text"_s;
+    QTest::newRow("callsign longer than the tracker takes")
+        << QByteArray("Callsign=NOCALL") << QByteArray("Callsign=DL1ABCDEF")
+        << u"bad.norvo:6: Callsign: 9 characters; the tracker takes at most 6"_s;
     QTest::newRow("a missing key")
         << QByteArray("BeepEnable=1\n") << QByteArray() << u"BeepEnable: missing"_s;
     QTest::newRow("not a profile")

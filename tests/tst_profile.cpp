@@ -278,8 +278,7 @@ void TestProfile::refusesWhatIsNotAProfile_data()
         << withTracker("VirtualGpsPosition=!3035.00N/11417.00ErPHG10100\n") << 4
         << u"VirtualGpsPosition"_s << u"28 characters; the tracker takes at most 27"_s;
     QTest::newRow("callsign counted unquoted")
-        << withTracker("callsign=\"AB\\x41\\x42CDE\"\n") << 4 << u"Callsign"_s
-        << u"7 characters"_s;
+        << withTracker("callsign=\"AB\\x41\\x42CDE\"\n") << 4 << u"Callsign"_s << u"7 characters"_s;
     // The last line is wrong: nothing of the file may have been taken before the check.
     QTest::newRow("bad value on the last line")
         << withTracker("Callsign=N0CALL\nSsid=10\nVirtualGps=on") << 6 << u"VirtualGps"_s
@@ -538,11 +537,11 @@ void TestProfile::fixedWidthsFitAndLongTextsWarn()
     QVERIFY(out.written(program, u"out.norvo"_s, &error, &onWriting));
     QCOMPARE(onWriting.size(), warnings.size());
     for (const ProfileError &warning : onWriting)
-        QCOMPARE(out.toUtf8(program).split('\n').at(warning.line - 1),
-                 warning.key.toUtf8() + '=' + fields.text(warning.key == u"StatusText"_s
-                                                              ? Field::StatusText
-                                                              : Field::CommentText)
-                                                  .toUtf8());
+        QCOMPARE(
+            out.toUtf8(program).split('\n').at(warning.line - 1),
+            warning.key.toUtf8() + '=' +
+                fields.text(warning.key == u"StatusText"_s ? Field::StatusText : Field::CommentText)
+                    .toUtf8());
 }
 
 // A report may leave a longer delay time in the window than the tracker takes in a write.
@@ -568,8 +567,8 @@ void TestProfile::refusesToWriteWhatTheTrackerCannotTake()
 
 void TestProfile::namesKeysItDoesNotKnow()
 {
-    const auto profile =
-        Profile::parse(withTracker("Callsgn=DL2XYZ\nssid=3\n; Note=x\nnote=kept\n"), u"x"_s, nullptr);
+    const auto profile = Profile::parse(
+        withTracker("Callsgn=DL2XYZ\nssid=3\n; Note=x\nnote=kept\n"), u"x"_s, nullptr);
     QVERIFY(profile);
     QCOMPARE(profile->unknownKeys(), (QStringList{u"Callsgn"_s, u"note"_s}));
     FakeFields fields;

@@ -373,9 +373,8 @@ void TestProfileWindow::openSaysWhatItDidNotTake_data()
     QTest::addColumn<QByteArray>("tracker");
     QTest::addColumn<QString>("notes"); // Chinese, then English, after the file's name
 
-    QTest::newRow("a misspelt key")
-        << QByteArray("Callsgn=DL2XYZ\nFrequency=430.0000\n")
-        << u"；有未识别的键|; keys not recognised: Callsgn"_s;
+    QTest::newRow("a misspelt key") << QByteArray("Callsgn=DL2XYZ\nFrequency=430.0000\n")
+                                    << u"；有未识别的键|; keys not recognised: Callsgn"_s;
     QTest::newRow("five unknown keys")
         << QByteArray("A=1\nFrequency=430.0000\nB=2\nC=3\nD=4\nE=5\n")
         << u"；有未识别的键|; keys not recognised: A, B +3"_s;
@@ -402,8 +401,7 @@ void TestProfileWindow::openSaysWhatItDidNotTake()
     QCOMPARE(text("Text3"), u"430.0000"_s);
     QCOMPARE(text("Text1"), u"NOCALL"_s);
     const QStringList note = notes.split(u'|');
-    QCOMPARE(window.status(),
-             u"设置文件读取成功"_s + note[0] + u"\r\nSettings loaded"_s + note[1]);
+    QCOMPARE(window.status(), u"设置文件读取成功"_s + note[0] + u"\r\nSettings loaded"_s + note[1]);
 }
 
 // A read may leave a longer delay time in the box than a write sends; a comment longer than its

@@ -121,11 +121,9 @@ private slots:
         };
         const QStringList unknownKeys = {u"Callsgn"_s, u"Frequncy"_s, u"VirtualGpsPositon"_s,
                                          u"Remark"_s, u"Antenna"_s};
-        QTest::newRow("profile loaded")
-            << ProfileMessages::loaded(u"DL1ABC-10.norvo"_s, {}, {});
+        QTest::newRow("profile loaded") << ProfileMessages::loaded(u"DL1ABC-10.norvo"_s, {}, {});
         QTest::newRow("profile loaded, unknown keys and long texts")
-            << ProfileMessages::loaded(u"DL1ABC-10 club station.norvo"_s, unknownKeys,
-                                       longTexts);
+            << ProfileMessages::loaded(u"DL1ABC-10 club station.norvo"_s, unknownKeys, longTexts);
         QTest::newRow("profile saved, long texts")
             << ProfileMessages::saved(SettingsPath, longTexts);
         QTest::newRow("settings file unused")

@@ -496,16 +496,24 @@ void TestWriteGroups::checks_data()
                                       << "" << false;
 
     // A list's text is one of its items, exactly.
-    QTest::newRow("PTT delay item") << WriteCheck::PttDelayItem << "1000ms" << "" << true;
-    QTest::newRow("PTT delay without unit") << WriteCheck::PttDelayItem << "300" << "" << false;
-    QTest::newRow("PTT delay trailing blank")
-        << WriteCheck::PttDelayItem << "300ms " << "" << false;
-    QTest::newRow("trans mode item") << WriteCheck::TransModeItem << "Smart+Manual" << "" << true;
-    QTest::newRow("trans mode lower case") << WriteCheck::TransModeItem << "smart" << "" << false;
-    QTest::newRow("digi path item") << WriteCheck::DigiPathItem << "Non" << "" << true;
-    QTest::newRow("digi path empty") << WriteCheck::DigiPathItem << "" << "" << false;
-    QTest::newRow("symbol table backslash") << WriteCheck::SymbolTableItem << "\\" << "" << true;
-    QTest::newRow("symbol table bar") << WriteCheck::SymbolTableItem << "|" << "" << false;
+    QTest::newRow("PTT delay item") << WriteCheck::PttDelayItem << "1000ms"
+                                    << "" << true;
+    QTest::newRow("PTT delay without unit") << WriteCheck::PttDelayItem << "300"
+                                            << "" << false;
+    QTest::newRow("PTT delay trailing blank") << WriteCheck::PttDelayItem << "300ms "
+                                              << "" << false;
+    QTest::newRow("trans mode item") << WriteCheck::TransModeItem << "Smart+Manual"
+                                     << "" << true;
+    QTest::newRow("trans mode lower case") << WriteCheck::TransModeItem << "smart"
+                                           << "" << false;
+    QTest::newRow("digi path item") << WriteCheck::DigiPathItem << "Non"
+                                    << "" << true;
+    QTest::newRow("digi path empty") << WriteCheck::DigiPathItem << ""
+                                     << "" << false;
+    QTest::newRow("symbol table backslash") << WriteCheck::SymbolTableItem << "\\"
+                                            << "" << true;
+    QTest::newRow("symbol table bar") << WriteCheck::SymbolTableItem << "|"
+                                      << "" << false;
 }
 
 void TestWriteGroups::checks()
@@ -656,7 +664,8 @@ void TestWriteGroups::preflight_data()
     const QString pttNotAnItem = QString::fromUtf8(
         "写入出错，PTT Delay必须是列表中的一项\r\n"
         "Write Error , PTT Delay Must be one of 60ms, 120ms, 180ms, 300ms, 480ms, 600ms, 1000ms .");
-    QTest::newRow("ptt delay typed without its unit") << setText(F::PttDelay, "300") << pttNotAnItem;
+    QTest::newRow("ptt delay typed without its unit")
+        << setText(F::PttDelay, "300") << pttNotAnItem;
     QTest::newRow("ptt delay in another case") << setText(F::PttDelay, "300MS") << pttNotAnItem;
     QTest::newRow("trans mode typed in lower case")
         << setText(F::TransMode, "smart")

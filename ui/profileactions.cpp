@@ -108,8 +108,7 @@ QString ProfileMessages::loaded(const QString &name, const QStringList &unknownK
 
 QString ProfileMessages::saved(const QString &shownPath, const QList<ProfileError> &warnings)
 {
-    return notes(u"设置已保存到 "_s + shownPath, u"Settings saved to "_s + shownPath, {},
-                 warnings);
+    return notes(u"设置已保存到 "_s + shownPath, u"Settings saved to "_s + shownPath, {}, warnings);
 }
 
 ProfileActions::ProfileActions(const Window &window, const QString &settingsPath)
