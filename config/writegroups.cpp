@@ -243,7 +243,7 @@ constexpr std::array<WriteGroup, 16> groups{{
     {WriteCheck::PttDelayItem, 20, u"PTT Delay", sendPttDelay, nothingFree},
     {WriteCheck::SymbolTableItem, 200, u"Symbol", sendSymbol, symbolSendable},
     {WriteCheck::None, 20, u"MIC-E", sendMicE, nothingFree},
-    {WriteCheck::None, 200, u"Output", sendOutputMode, nothingFree},
+    {WriteCheck::OutputModeChosen, 200, u"Output", sendOutputMode, nothingFree},
     {WriteCheck::TransModeItem, 50, u"trans Mode", sendTransMode, nothingFree},
     {WriteCheck::DelayTime, 20, u"Delay Time", sendDelayTime, nothingFree},
     {WriteCheck::None, 300, u"Status Text", sendStatusText, statusSendable},
@@ -368,6 +368,12 @@ bool checkPasses(WriteCheck check, const FieldAccess &fields)
         const Field field = itemCheck(check)->field;
         return Fields::items(field).contains(fields.text(field));
     }
+    case WriteCheck::OutputModeChosen:
+        for (int index = 0; index < int(Fields::outputModeCaptions().size()); ++index) {
+            if (fields.isOptionSelected(index))
+                return true;
+        }
+        return false;
     }
     return false;
 }
@@ -396,6 +402,10 @@ QString checkFailureMessage(WriteCheck check)
                           label + u" Must be one of "_s + Fields::items(item.field).join(u", "_s) +
                               u" ."_s);
     }
+    case WriteCheck::OutputModeChosen:
+        return writeError(u"Output必须选择一项"_s, u"Output Must be one of "_s +
+                                                     Fields::outputModeCaptions().join(u", "_s) +
+                                                     u" ."_s);
     }
     return QString();
 }
@@ -421,8 +431,10 @@ QString preflightFailureMessage(const FieldAccess &fields)
     }
     if (!hasLatin1Form(fields.text(Field::SymbolCode)))
         return unsendableText(u"Symbol"_s);
-    if (!checkPasses(WriteCheck::TransModeItem, fields))
-        return checkFailureMessage(WriteCheck::TransModeItem);
+    for (const WriteCheck choice : {WriteCheck::OutputModeChosen, WriteCheck::TransModeItem}) {
+        if (!checkPasses(choice, fields))
+            return checkFailureMessage(choice);
+    }
     if (!checkPasses(WriteCheck::DelayTime, fields))
         return checkFailureMessage(WriteCheck::DelayTime);
     if (!hasLatin1Form(fields.text(Field::StatusText)))

@@ -21,7 +21,8 @@ public:
 
 // Checks of a field's form. Each runs again just before the group it guards, so a field edited
 // during an earlier pause is still caught. A list sends the number of its item, so its text must
-// be one of the items: a text that is none would send nothing for its group.
+// be one of the items, and an output mode must be selected: otherwise its group would send
+// nothing.
 enum class WriteCheck
 {
     None,
@@ -31,6 +32,7 @@ enum class WriteCheck
     DigiPathItem,
     PttDelayItem,
     SymbolTableItem,
+    OutputModeChosen,
     TransModeItem,
 };
 

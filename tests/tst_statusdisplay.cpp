@@ -141,7 +141,7 @@ private slots:
         for (const WriteCheck check :
              {WriteCheck::DelayTime, WriteCheck::Offsets, WriteCheck::Frequency,
               WriteCheck::DigiPathItem, WriteCheck::PttDelayItem, WriteCheck::SymbolTableItem,
-              WriteCheck::TransModeItem}) {
+              WriteCheck::OutputModeChosen, WriteCheck::TransModeItem}) {
             QTest::addRow("check %d", int(check)) << checkFailureMessage(check);
             QTest::addRow("check %d during the write", int(check))
                 << Messages::writeCheckFailed(checkFailureMessage(check), 12);

@@ -336,6 +336,9 @@ void TestWriteGroups::stopsAtAFailedCheck_data()
     QTest::newRow("ptt delay not an item")
         << setText(Field::PttDelay, "300") << WriteCheck::PttDelayItem << 2
         << checkFailureMessage(WriteCheck::PttDelayItem);
+    QTest::newRow("output mode unselected")
+        << Edit([](FakeFields &f) { f.setOptionSelected(0, false); })
+        << WriteCheck::OutputModeChosen << 5 << checkFailureMessage(WriteCheck::OutputModeChosen);
     QTest::newRow("trans mode not an item")
         << setText(Field::TransMode, "Smart ") << WriteCheck::TransModeItem << 6
         << checkFailureMessage(WriteCheck::TransModeItem);
@@ -514,6 +517,8 @@ void TestWriteGroups::checks_data()
                                             << "" << true;
     QTest::newRow("symbol table bar") << WriteCheck::SymbolTableItem << "|"
                                       << "" << false;
+    QTest::newRow("output mode UI Out") << WriteCheck::OutputModeChosen << "2" << "" << true;
+    QTest::newRow("output mode none") << WriteCheck::OutputModeChosen << "" << "" << false;
 }
 
 void TestWriteGroups::checks()
@@ -548,6 +553,10 @@ void TestWriteGroups::checks()
         break;
     case WriteCheck::SymbolTableItem:
         fields.FieldValues::setText(Field::SymbolTable, first);
+        break;
+    case WriteCheck::OutputModeChosen:
+        for (int index = 0; index < 3; ++index)
+            fields.setOptionSelected(index, QString::number(index) == first);
         break;
     case WriteCheck::None:
         break;
@@ -680,6 +689,10 @@ void TestWriteGroups::preflight_data()
         << QString::fromUtf8("写入出错，Digi Path必须是列表中的一项\r\n"
                              "Write Error , Digi Path Must be one of Non, WIDE1-1, "
                              "WIDE1-1 WIDE2-1, WIDE1-1 WIDE2-2 .");
+    QTest::newRow("no output mode")
+        << Edit([](FakeFields &f) { f.setOptionSelected(0, false); })
+        << QString::fromUtf8("写入出错，Output必须选择一项\r\n"
+                             "Write Error , Output Must be one of KISS Out, Waypoint Out, UI Out .");
     QTest::newRow("symbol table none chosen")
         << Edit([](FakeFields &f) { f.FieldValues::setText(F::SymbolTable, {}); })
         << QString::fromUtf8("写入出错，Symbol Table必须是列表中的一项\r\n"
