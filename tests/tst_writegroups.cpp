@@ -517,8 +517,10 @@ void TestWriteGroups::checks_data()
                                             << "" << true;
     QTest::newRow("symbol table bar") << WriteCheck::SymbolTableItem << "|"
                                       << "" << false;
-    QTest::newRow("output mode UI Out") << WriteCheck::OutputModeChosen << "2" << "" << true;
-    QTest::newRow("output mode none") << WriteCheck::OutputModeChosen << "" << "" << false;
+    QTest::newRow("output mode UI Out") << WriteCheck::OutputModeChosen << "2"
+                                        << "" << true;
+    QTest::newRow("output mode none") << WriteCheck::OutputModeChosen << ""
+                                      << "" << false;
 }
 
 void TestWriteGroups::checks()
@@ -691,8 +693,9 @@ void TestWriteGroups::preflight_data()
                              "WIDE1-1 WIDE2-1, WIDE1-1 WIDE2-2 .");
     QTest::newRow("no output mode")
         << Edit([](FakeFields &f) { f.setOptionSelected(0, false); })
-        << QString::fromUtf8("写入出错，Output必须选择一项\r\n"
-                             "Write Error , Output Must be one of KISS Out, Waypoint Out, UI Out .");
+        << QString::fromUtf8(
+               "写入出错，Output必须选择一项\r\n"
+               "Write Error , Output Must be one of KISS Out, Waypoint Out, UI Out .");
     QTest::newRow("symbol table none chosen")
         << Edit([](FakeFields &f) { f.FieldValues::setText(F::SymbolTable, {}); })
         << QString::fromUtf8("写入出错，Symbol Table必须是列表中的一项\r\n"

@@ -34,6 +34,10 @@ constexpr int CtcssTypedLength = 3;
 MainWindow::MainWindow(const QString &settingsPath, QWidget *parent)
     : QWidget(parent), ui(std::make_unique<Ui::MainWindow>())
 {
+    // Set before the controls exist, so that each is made with it rather than told of it.
+    QFont layoutFont = font();
+    layoutFont.setPointSizeF(LayoutPointSize);
+    setFont(layoutFont);
     ui->setupUi(this);
     // uic only sizes a top-level form; the client area opens at its place on the screen.
     setGeometry(132, 173, 345, 545);
@@ -41,9 +45,6 @@ MainWindow::MainWindow(const QString &settingsPath, QWidget *parent)
     m_fields = std::make_unique<WindowFields>(*ui);
     setWindowIcon(QIcon(u":/icons/norvo-config.png"_s));
     paintBackground(*ui, this);
-    QFont layoutFont = font();
-    layoutFont.setPointSizeF(LayoutPointSize);
-    setFont(layoutFont);
     m_statusDisplay = new StatusDisplay(ui->Label19);
     QFont linkFont = ui->Label20->font();
     linkFont.setFamilies({u"宋体"_s, u"SimSun"_s, u"NSimSun"_s, u"Noto Sans CJK SC"_s,
@@ -92,7 +93,10 @@ MainWindow::MainWindow(const QString &settingsPath, QWidget *parent)
 
     ui->CmbCommPort->setEditText(m_session->rememberedPort());
     FillFieldLists();
-    ScanPorts();
+    // The chooser shows the remembered port from the start; its closed list is filled once the
+    // window has been drawn, so that trying sixteen ports does not hold up the first sight of the
+    // window. Opening the list before then fills it anyway.
+    ui->CmbCommPort->installEventFilter(this);
     ui->Text5->setText(u"----"_s);
     ui->Text5->setEnabled(false);
     ui->Label21->setEnabled(false);
@@ -171,6 +175,11 @@ void MainWindow::ScanPorts()
 
 bool MainWindow::eventFilter(QObject *watched, QEvent *event)
 {
+    if (watched == ui->CmbCommPort && event->type() == QEvent::Paint) {
+        // Painting is under way; the scan runs once this paint has reached the screen.
+        ui->CmbCommPort->removeEventFilter(this);
+        QMetaObject::invokeMethod(this, &MainWindow::ScanPorts, Qt::QueuedConnection);
+    }
     if (watched == ui->Label20 && event->type() == QEvent::MouseMove) {
         setLinkLook(ui->Label20, QColor(0, 0, 255), true);
     } else if (watched == ui->Command9 && event->type() == QEvent::MouseMove) {
