@@ -83,10 +83,14 @@ public:
 
     bool start(const QString &settingsPath, int com, const QStringList &options = {})
     {
-        QStringList arguments{QStringLiteral("--portmap"), settingsPath,
-                              QStringLiteral("--com"),     QString::number(com),
-                              QStringLiteral("--log"),     logPath(),
-                              QStringLiteral("--state"),   statePath(),
+        QStringList arguments{QStringLiteral("--portmap"),
+                              settingsPath,
+                              QStringLiteral("--com"),
+                              QString::number(com),
+                              QStringLiteral("--log"),
+                              logPath(),
+                              QStringLiteral("--state"),
+                              statePath(),
                               QStringLiteral("--settle-on-input")};
         arguments += options;
         m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
