@@ -83,15 +83,11 @@ public:
 
     bool start(const QString &settingsPath, int com, const QStringList &options = {})
     {
-        QStringList arguments{QStringLiteral("--portmap"),
-                              settingsPath,
-                              QStringLiteral("--com"),
-                              QString::number(com),
-                              QStringLiteral("--log"),
-                              logPath(),
-                              QStringLiteral("--state"),
-                              statePath(),
-                              QStringLiteral("--settle-on-input")};
+        QStringList arguments{QStringLiteral("--portmap"), settingsPath,
+                              QStringLiteral("--com"),     QString::number(com),
+                              QStringLiteral("--log"),     logPath(),
+                              QStringLiteral("--state"),   statePath()};
+        arguments << QStringLiteral("--settle-on-input");
         arguments += options;
         m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         // A test that crashes must not leave the simulator behind.
