@@ -504,20 +504,27 @@ void TestCli::lastWordsTellHowItEnded()
     QCOMPARE(sim.received(), received);
 }
 
+// The tracker answers "@SETUP" but sends no report: the read fails as unanswered. (The twenty
+// unanswered tries, a path of ten seconds, are timed against the window in the read test.)
 void TestCli::noAnswer()
 {
     QTemporaryDir dir;
     const QString settings = settingsIn(dir);
-    Simulator sim;
-    QVERIFY(sim.start(settings, 3, {u"--never-answer"_s}));
-    const Run read = run({u"read"_s, u"--port"_s, u"COM3"_s, u"--settings"_s, settings});
-    QCOMPARE(read.status, 5);
-    QVERIFY2(read.err.contains(u"Connection 20/20…"_s), qPrintable(read.err));
-    QVERIFY2(read.err.contains(u"Connection fails"_s), qPrintable(read.err));
-    QCOMPARE(read.err.count(u"restart the tracker now"_s), 1);
-    QVERIFY(read.out.isEmpty());
-    sim.settle();
-    QCOMPARE(sim.received(), QByteArray("@SETUP").repeated(20));
+    PtyTracker tracker;
+    QVERIFY(tracker.open());
+    tracker.answer({});
+    mapPort(settings, 3, tracker.path());
+    QProcess cli;
+    start(cli, {u"read"_s, u"--port"_s, u"COM3"_s, u"--settings"_s, settings});
+    // The tracker is played by this process: it answers while the test waits here.
+    QTRY_VERIFY_WITH_TIMEOUT(cli.state() == QProcess::NotRunning, 10000);
+    const QString err = QString::fromLocal8Bit(cli.readAllStandardError());
+    QCOMPARE(cli.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(cli.exitCode(), 5);
+    QVERIFY2(err.contains(u"Read fails"_s), qPrintable(err));
+    QCOMPARE(err.count(u"restart the tracker now"_s), 1);
+    QVERIFY(cli.readAllStandardOutput().isEmpty());
+    QCOMPARE(tracker.received, QByteArray("@SETUP@SETUP@DISP"));
 }
 
 void TestCli::interruptedRead()
