@@ -118,14 +118,25 @@ class Simulator:
         return b"".join(b for _, b in self.chunks())
 
     def command_times(self):
-        """When each command (from its '@' on) began to arrive, in ms."""
-        return [us / 1000 for us, data in self.chunks() for byte in data if byte == 0x40]
+        """When each command (from its '@' on) began to arrive, in ms, with its first bytes."""
+        data = self.received()
+        starts = [us / 1000 for us, chunk in self.chunks() for byte in chunk if byte == 0x40]
+        names = [c[:5] for c in data.split(b"@")[1:]]
+        return list(zip(starts, names))
+
+
+def gaps(times):
+    """The pauses between two commands of one conversation. The first @SETUP after a setting
+    command begins a new one (a verify's read): the port is closed and opened again before it,
+    which takes each system its own time."""
+    return [b - a for (a, an), (b, bn) in zip(times, times[1:])
+            if not (bn.startswith(b"SETUP") and not an.startswith(b"SETUP"))]
 
 
 def compare_pauses(what, linux_times, windows_times):
-    lg = [b - a for a, b in zip(linux_times, linux_times[1:])]
-    wg = [b - a for a, b in zip(windows_times, windows_times[1:])]
-    if not check(len(lg) == len(wg), f"{what}: {len(wg) + 1} commands, as on Linux"):
+    lg, wg = gaps(linux_times), gaps(windows_times)
+    if not check([n for _, n in linux_times] == [n for _, n in windows_times],
+                 f"{what}: {len(windows_times)} commands, as on Linux"):
         return
     # The simulator stamps arrivals: a command that Wine's serial layer hands on a few ms late
     # makes the pause before it look that much longer and the one after it shorter.
@@ -141,7 +152,6 @@ def cli_steps(args, wine, app, work, link):
     sim = args.build_linux / "norvo-sim"
     cli = args.build_linux / "norvo-cli"
     defaults = work / "defaults.norvo"
-    run([cli, "defaults", "-o", defaults], check=True)
     # The Windows program keeps its own settings file; the Linux one maps the terminal itself.
     win_ini = work / "windows.ini"
     steps = [
@@ -151,10 +161,19 @@ def cli_steps(args, wine, app, work, link):
     ]
     for name, cmd, expected in steps:
         results = {}
-        for side in ("linux", "windows"):
+        # Under Wine a reply that arrives while Qt Serial Port re-arms its wait for line events can
+        # go unseen until more bytes come (Wine counts new bytes from the wait's start): a run that
+        # lost the tracker's reply so is run once more, and said so.
+        for side in ("linux", "windows", "windows again"):
+            if side == "windows again":
+                if results["windows"][0] == expected:
+                    break
+                print(f"norvo-cli {name} under Wine: status {results['windows'][0]}; once more")
             s = Simulator(sim, work, f"{side}-{name.split()[0]}", link if side == "windows" else None)
             out = work / f"{side}-{name.split()[0]}.norvo"
             try:
+                if side.startswith("windows"):
+                    side = "windows"
                 if side == "linux":
                     argv = [str(cli)] + [c.replace("{out}", str(out)) for c in cmd] + [
                         "--port", s.terminal, "--settings", str(work / "linux.ini")]
@@ -185,7 +204,7 @@ def write_ratio(args, wine, app, work, link, runs=3):
     """First byte on the line to the program's exit, over the write's pauses; as the benchmark
     measures the Linux norvo-cli, with this script playing the tracker."""
     defaults = work / "defaults.norvo"
-    ratios = []
+    ratios, tails = [], []
     for _ in range(runs):
         master, slave = os.openpty()
         link.unlink(missing_ok=True)
@@ -195,7 +214,7 @@ def write_ratio(args, wine, app, work, link, runs=3):
         proc = subprocess.Popen(["wine", str(app / "norvo-cli.exe"), "write", win(defaults),
                                  "--port", "COM1", "--settings", win(work / "ratio.ini")],
                                 env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        first = None
+        first = last = None
         while proc.poll() is None:
             ready, _, _ = select.select([master], [], [], 0.005)
             if ready:
@@ -203,6 +222,7 @@ def write_ratio(args, wine, app, work, link, runs=3):
                     os.read(master, 4096)
                 except OSError:
                     pass
+                last = time.monotonic()
                 if first is None:
                     first = time.monotonic()
                     os.write(master, b"OK\r\n")
@@ -213,22 +233,30 @@ def write_ratio(args, wine, app, work, link, runs=3):
             check(False, f"norvo-cli write for the ratio: status {proc.returncode}")
             return None
         ratios.append((end - first) * 1000 / PAUSES_MS)
+        tails.append((end - last) * 1000)
         wine.wait()
     ratio = sorted(ratios)[len(ratios) // 2]
     print(f"norvo-cli.exe write under Wine: first byte to exit over {PAUSES_MS} ms of pauses, "
-          f"ratio {ratio:.4f} (goal <= 1.02); runs {', '.join(f'{r:.4f}' for r in ratios)}")
+          f"ratio {ratio:.4f} (goal <= 1.02); runs {', '.join(f'{r:.4f}' for r in ratios)}; "
+          f"last byte to exit {', '.join(f'{t:.0f}' for t in tails)} ms")
     return ratio
 
 
 class Xvfb:
+    """A private X server on a free display number of its own, away from the low numbers other
+    programs on the machine pick."""
+
     def __init__(self):
-        r, w = os.pipe()
-        self.proc = subprocess.Popen(["Xvfb", "-displayfd", str(w), "-screen", "0", "1024x768x24",
-                                      "-nolisten", "tcp"], pass_fds=(w,),
+        number = 100 + os.getpid() % 400
+        while Path(f"/tmp/.X{number}-lock").exists() or Path(f"/tmp/.X11-unix/X{number}").exists():
+            number += 1
+        self.display = f":{number}"
+        self.proc = subprocess.Popen(["Xvfb", self.display, "-screen", "0", "1024x768x24",
+                                      "-nolisten", "tcp"],
                                      stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        os.close(w)
-        self.display = ":" + os.read(r, 16).decode().strip()
-        os.close(r)
+        end = time.monotonic() + 10
+        while not Path(f"/tmp/.X11-unix/X{number}").exists() and time.monotonic() < end:
+            time.sleep(0.1)
 
     def stop(self):
         self.proc.terminate()
@@ -261,7 +289,8 @@ def window_steps(args, wine, app, work, link):
             print(f"windows on {x.display}: {names}")
             return
         wid = wid[0]
-        time.sleep(1.5)
+        # The port scan runs once the window is drawn; clicks during it are not lost but wait.
+        time.sleep(5)
         geometry = dict(line.strip().split(": ", 1) for line in
                         xdotool(x.display, "getwindowgeometry", wid).splitlines()[1:])
         width, height = (int(v) for v in geometry["Geometry"].split("x"))
@@ -285,10 +314,16 @@ def window_steps(args, wine, app, work, link):
                 time.sleep(0.2)
             return False
 
-        click(59, 428)  # Load Default
-        time.sleep(1)
-        click(156, 428)  # Write Config
-        wrote = wait_log(lambda b: b"@17" in b, 30)
+        for attempt in (1, 2):
+            click(59, 428)  # Load Default
+            time.sleep(1)
+            click(156, 428)  # Write Config
+            wrote = wait_log(lambda b: b"@17" in b, 30)
+            if wrote:
+                break
+            # A first start in a new Wine prefix (fonts, registry) can leave the window
+            # unresponsive for a while after it is shown.
+            print("no write seen after the clicks; once more")
         check(wrote, "Write Config: the settings commands reach the simulator")
         time.sleep(2)
         sim.settle()
@@ -413,6 +448,9 @@ def main():
         check(wine.reg_add(r"HKLM\Software\Wine\Ports", "COM1", str(link)),
               "COM1 mapped in Wine's registry")
 
+        # The factory settings as a profile, for the writes.
+        run([str(args.build_linux / "norvo-cli"), "defaults", "-o", str(work / "defaults.norvo")],
+            check=True, capture_output=True)
         steps = args.steps.split(",")
         if "cli" in steps:
             cli_steps(args, wine, app, work, link)
