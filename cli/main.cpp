@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// norvo-cli: the window's conversation with the tracker from a shell. Messages go to stderr,
+// norvo-cli: the conversation with the tracker from a shell. Messages go to stderr,
 // data (a profile, the port list, the differences a verify found) to stdout, and the exit status
 // tells what kind of failure ended it.
 #include "cli/interrupt.h"
@@ -11,13 +11,16 @@
 #include "config/writegroups.h"
 #include "link/inifile.h"
 #include "link/portnames.h"
+#include "session/messages.h"
+#include "session/portresolver.h"
 #include "session/session.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QTemporaryDir>
+#include <QTemporaryFile>
 
 #include <cstdio>
 #include <set>
@@ -26,7 +29,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// The exit statuses, one per kind of failure (README, "norvo-cli").
+// The exit statuses, one per kind of failure (README, "The command line: norvo-cli").
 enum Status
 {
     Success = 0,
@@ -40,9 +43,7 @@ enum Status
     Interrupted = 130,   // Ctrl+C (or SIGTERM); the port is closed
 };
 
-const QString Section = u"DURUzuv"_s;
 const QString PortMap = u"PortMap"_s;
-constexpr int ScannedPorts = 16;
 
 Status statusFor(Session::Error error)
 {
@@ -93,38 +94,26 @@ QString canonical(const QString &path)
     return resolved.isEmpty() ? path : resolved;
 }
 
-// The session works on a copy of the settings file, so that a shell tool never changes what
-// the window remembers (the last port, the line settings), and so that a device path given on
-// the command line becomes a port number through a PortMap entry of the copy alone.
-class PortChoice
+// The ports of the user's settings file, and a device named with --port under a port name of
+// its own. Nothing is written anywhere: the device stays in memory, and the sessions keep their
+// line settings in memory, so a shell tool never changes what the window remembers.
+class PortChoice : public SettingsFilePorts
 {
 public:
-    // Empty error when the port could be set up.
-    QString prepare(const QString &userSettings, const QString &port)
+    explicit PortChoice(const QString &userSettings)
+        : SettingsFilePorts(userSettings), m_settings(userSettings)
     {
-        if (!m_dir.isValid())
-            return u"cannot make a temporary folder: %1"_s.arg(m_dir.errorString());
-        m_settings = m_dir.filePath(u"DURUzuv.ini"_s);
+    }
+
+    // Empty error when the port could be set up.
+    QString prepare(const QString &port)
+    {
         // Read as the window reads it: a FIFO, a device or a huge file is refused, not waited on,
         // and the tool goes on without it as the window does.
-        const IniFile original(userSettings);
-        const QByteArray content = original.contents();
-        if (original.problem() != IniFile::Problem::None)
-            tell(original.problemString() + u" ; going on without it"_s);
-        // A scratch copy needs no sync to the disk, which on an SD card can take longer than the
-        // rest of the start-up.
-        if (!content.isEmpty()) {
-            QFile copyFile(m_settings);
-            if (!copyFile.open(QIODevice::WriteOnly) || copyFile.write(content) != content.size() ||
-                !copyFile.flush())
-                return u"cannot write %1: %2"_s.arg(m_settings, copyFile.errorString());
-        }
-        IniFile copy(m_settings);
-        if (port.isEmpty()) {
-            m_port = original.read(Section, u"par5"_s);
-            return {};
-        }
-        if (port.startsWith(u"COM"_s) && PortNames::number(port)) {
+        m_settings.contents();
+        if (m_settings.problem() != IniFile::Problem::None)
+            tell(m_settings.problemString() + u" ; going on without it"_s);
+        if (port.isEmpty() || (port.startsWith(u"COM"_s) && PortNames::number(port))) {
             m_port = port;
             return {};
         }
@@ -133,41 +122,107 @@ public:
                 .arg(port);
 
         // The port number that already stands for the device keeps its name in messages.
-        std::set<int> numbers;
-        for (int n = 1; n <= ScannedPorts; ++n)
-            numbers.insert(n);
-        for (int n : mappedPorts(copy))
-            numbers.insert(n);
-        for (int n : numbers) {
-            const QString device = PortNames::device(n, &copy);
+        for (const QString &name : knownPorts()) {
+            const QString device = SettingsFilePorts::device(name);
             if (!device.isEmpty() && canonical(device) == canonical(port)) {
-                m_port = u"COM"_s + QString::number(n);
+                m_port = name;
                 return {};
             }
         }
-        int free = ScannedPorts + 1;
-        while (!PortNames::device(free, &copy).isEmpty())
+        int free = PortNames::ScannedPorts + 1;
+        while (!SettingsFilePorts::device(PortNames::name(free)).isEmpty())
             ++free;
-        m_port = u"COM"_s + QString::number(free);
-        if (!copy.write(PortMap, m_port, port))
-            return u"cannot write %1"_s.arg(m_settings);
+        m_port = PortNames::name(free);
+        m_device = port;
         return {};
     }
 
-    QString settingsPath() const { return m_settings; }
+    // The port given with --port, under its port name; empty when none was given.
     QString port() const { return m_port; }
 
+    QString device(const QString &portName) const override
+    {
+        if (!m_device.isEmpty() && portName == m_port)
+            return m_device;
+        return SettingsFilePorts::device(portName);
+    }
+
 private:
-    QTemporaryDir m_dir;
-    QString m_settings;
+    // The window's ports and the ones the settings file maps beyond them.
+    QStringList knownPorts() const
+    {
+        std::set<int> numbers;
+        for (int n : PortNames::scanned())
+            numbers.insert(n);
+        for (int n : mappedPorts(m_settings))
+            numbers.insert(n);
+        QStringList names;
+        for (int n : numbers)
+            names.append(PortNames::name(n));
+        return names;
+    }
+
+    IniFile m_settings;
     QString m_port;
+    QString m_device; // the device path given with --port, when it was one
 };
+
+// One command's conversation: the fields in memory, the terminal as its view, the line settings
+// kept in memory, on the port given, else on the one the window used last.
+class CliSession
+{
+public:
+    CliSession(PortChoice &choice, FieldAccess &fields)
+        : m_view(choice.port()),
+          m_session(choice.mapFile(), choice, fields, m_view, Session::Storage::Memory)
+    {
+        if (choice.port().isEmpty())
+            m_view.setPortText(m_session.rememberedPort());
+    }
+    Session &operator*() { return m_session; }
+    Session *operator->() { return &m_session; }
+
+private:
+    TerminalView m_view;
+    Session m_session;
+};
+
+bool toStdout(const QString &path)
+{
+    return path.isEmpty() || path == u"-";
+}
+
+// Why the profile could not be saved to path, known before anything else is done: a read whose
+// file then fails has cost a restart of the tracker. Empty when it can be saved. An existing
+// file is replaced only when asked to, as the window's save dialog asks.
+QString outputProblem(const QString &path, bool replace)
+{
+    if (toStdout(path))
+        return {};
+    const QFileInfo file(path);
+    if (file.isDir())
+        return u"%1 is a folder"_s.arg(path);
+    if (file.exists() && !replace)
+        return u"%1 exists; --force replaces it"_s.arg(path);
+    const QString folder = file.absolutePath();
+    const QFileInfo folderInfo(folder);
+    if (!folderInfo.exists())
+        return u"cannot save to %1: the folder %2 does not exist"_s.arg(path, folder);
+    if (!folderInfo.isDir())
+        return u"cannot save to %1: %2 is not a folder"_s.arg(path, folder);
+    // The file is saved as a new file beside it, renamed over it once whole: what must be
+    // possible is making a file in the folder.
+    QTemporaryFile probe(QDir(folder).filePath(u".norvo-cli-XXXXXX"_s));
+    if (!probe.open())
+        return u"cannot save to %1: %2"_s.arg(path, probe.errorString());
+    return {};
+}
 
 // A profile to a file, or to stdout when none is named.
 Status output(const Profile &profile, const QString &path)
 {
-    const QString program = u"Norvo CONFIG " NORVO_VERSION ""_s;
-    if (path.isEmpty() || path == u"-") {
+    const QString program = Messages::ProgramAndVersion;
+    if (toStdout(path)) {
         printData(profile.toUtf8(program));
         return Success;
     }
@@ -184,24 +239,21 @@ Status output(const Profile &profile, const QString &path)
 // pause.
 void stopOnInterrupt(Session &session, InterruptWatch &watch)
 {
-    QObject::connect(&watch, &InterruptWatch::interrupted, &session, [&session] {
-        if (session.busy())
-            session.stop();
-    });
+    QObject::connect(&watch, &InterruptWatch::interrupted, &session,
+                     [&session] { session.stop(); });
 }
 
 // A read into the fields, Ctrl+C stopping it.
-Session::Error readInto(FieldAccess &fields, const PortChoice &choice, InterruptWatch &watch)
+Session::Error readInto(FieldAccess &fields, PortChoice &choice, InterruptWatch &watch)
 {
-    TerminalView view(choice.port());
-    Session session(choice.settingsPath(), fields, view);
-    stopOnInterrupt(session, watch);
+    CliSession session(choice, fields);
+    stopOnInterrupt(*session, watch);
     if (watch.wasInterrupted())
         return Session::Error::Stopped;
-    return session.read();
+    return session->read();
 }
 
-Status commandRead(const PortChoice &choice, const QString &outputPath, InterruptWatch &watch)
+Status commandRead(PortChoice &choice, const QString &outputPath, InterruptWatch &watch)
 {
     tell(u"restart the tracker now; it is called every half second, twenty times"_s);
     FieldValues fields;
@@ -262,8 +314,7 @@ int listDifferences(const Profile &written, const Profile &readBack)
     return differences;
 }
 
-Status commandWrite(const PortChoice &choice, const QString &path, bool verify,
-                    InterruptWatch &watch)
+Status commandWrite(PortChoice &choice, const QString &path, bool verify, InterruptWatch &watch)
 {
     ProfileError error;
     const auto profile = Profile::load(path, &error);
@@ -281,18 +332,22 @@ Status commandWrite(const PortChoice &choice, const QString &path, bool verify,
     }
     FieldValues fields;
     profile->applyTo(fields);
-    // Everything is checked before the port opens, so a file that fails sends nothing.
-    if (const QString problem = preflightFailureMessage(fields); !problem.isEmpty()) {
-        tell(path + u": "_s + QString(problem).replace(u"\r\n"_s, u"\n"_s));
+    // Everything is checked before the port opens, so a file that fails sends nothing. The
+    // failure is named as the file names it: its key and line.
+    if (const auto failure = preflightFailure(fields)) {
+        const auto key = std::find_if(
+            Profile::keys().begin(), Profile::keys().end(),
+            [&](const Profile::Key &k) { return k.field == failure->field; });
+        const QString name = key == Profile::keys().end() ? QString() : key->name;
+        tell(ProfileError{path, profile->line(name), name, failure->reason}.message());
         return FileProblem;
     }
 
-    TerminalView view(choice.port());
-    Session session(choice.settingsPath(), fields, view);
-    stopOnInterrupt(session, watch);
+    CliSession session(choice, fields);
+    stopOnInterrupt(*session, watch);
     if (watch.wasInterrupted())
         return Interrupted;
-    const Session::Error result = session.write();
+    const Session::Error result = session->write();
     if (result != Session::Error::None)
         return statusFor(result);
     if (!verify)
@@ -315,36 +370,31 @@ Status commandWrite(const PortChoice &choice, const QString &path, bool verify,
     return Success;
 }
 
-Status commandExit(const PortChoice &choice)
+Status commandExit(PortChoice &choice)
 {
     FieldValues fields;
-    TerminalView view(choice.port());
-    Session session(choice.settingsPath(), fields, view);
-    // The exit opens the port with the line settings of the file, which a read of the window
-    // stores there first.
-    session.WriteCommSet(PortNames::applyRule(choice.port()), u"9600"_s, u"1"_s, u"n"_s, u"8"_s,
-                         u"0"_s, u"2048"_s, u"2048"_s);
-    session.exit(u"是否退出(EXIT) ?"_s);
-    return statusFor(session.error());
+    CliSession session(choice, fields);
+    session->exit();
+    return statusFor(session->error());
 }
 
-Status commandPorts(const PortChoice &choice)
+Status commandPorts(PortChoice &choice)
 {
     FieldValues fields;
-    TerminalView view(choice.port());
-    Session session(choice.settingsPath(), fields, view);
-    std::set<int> numbers;
-    for (int n = 1; n <= ScannedPorts; ++n)
-        numbers.insert(n);
-    for (int n : mappedPorts(IniFile(choice.settingsPath())))
-        numbers.insert(n);
-    const QList<Session::Port> ports =
-        session.scanPorts(QList<int>(numbers.begin(), numbers.end()));
-    for (const Session::Port &port : ports)
-        printData(u"%1\t%2\t%3\n"_s.arg(port.name, port.device, port.description).toUtf8());
-    if (ports.isEmpty())
-        tell(u"no port opens"_s);
-    return Success;
+    CliSession session(choice, fields);
+    const QList<Session::Port> ports = session->probePorts().value_or(QList<Session::Port>());
+    bool anyOpens = false;
+    for (const Session::Port &port : ports) {
+        anyOpens = anyOpens || port.problem.isEmpty();
+        const QString state =
+            port.problem.isEmpty() ? u"opens"_s : u"cannot be opened: "_s + port.problem;
+        printData(u"%1\t%2\t%3\t%4\n"_s.arg(port.name, port.device, port.description, state)
+                      .toUtf8());
+    }
+    if (anyOpens)
+        return Success;
+    tell(ports.isEmpty() ? u"no serial port found"_s : u"no port opens"_s);
+    return PortProblem;
 }
 
 Status commandDefaults(const QString &outputPath)
@@ -354,6 +404,46 @@ Status commandDefaults(const QString &outputPath)
     Profile profile;
     profile.readFields(fields);
     return output(profile, outputPath);
+}
+
+// The commands, each with what it takes; the help and every usage message come from here.
+struct Command
+{
+    const char *name;
+    const char *arguments; // as the usage line shows them
+    const char *summary;
+    int files;
+    bool takesPort, takesOutput, takesVerify;
+};
+
+const Command commands[] = {
+    {"ports", "", "the window's ports; those that do not open, with why",
+     0, false, false, false},
+    {"read", "[--port PORT] [-o FILE [--force]]",
+     "read the tracker (restart it when asked) into a profile", 0, true, true, false},
+    {"write", "FILE [--port PORT] [--verify]",
+     "check the profile FILE, then write it to the tracker", 1, true, false, true},
+    {"exit", "[--port PORT]", "tell the tracker to leave its set-up mode", 0, true, false, false},
+    {"defaults", "[-o FILE [--force]]", "the factory settings as a profile", 0, false, true,
+     false},
+};
+
+QString usageLine(const Command &command)
+{
+    const QString arguments = QLatin1String(command.arguments);
+    return u"norvo-cli "_s + QLatin1String(command.name) +
+           (arguments.isEmpty() ? QString() : u" "_s + arguments);
+}
+
+QString commandList()
+{
+    QString list;
+    for (const Command &command : commands) {
+        const QString line = u"  "_s + usageLine(command).mid(10);
+        list += line.size() < 30 ? line.leftJustified(30) : line + u"\n"_s + QString(30, u' ');
+        list += QLatin1String(command.summary) + u"\n"_s;
+    }
+    return list;
 }
 
 } // namespace
@@ -369,33 +459,30 @@ int main(int argc, char *argv[])
     parser.setApplicationDescription(
         u"Reads, writes and backs up the settings of a Norvo tracker from a shell.\n"
         "\n"
-        "Commands:\n"
-        "  ports                        the serial ports that open, with device and description\n"
-        "  read [--port PORT] [-o FILE] read the tracker (restart it when asked) into a profile\n"
-        "  write FILE [--port PORT] [--verify]\n"
-        "                               check the profile FILE, then write it to the tracker\n"
-        "  exit [--port PORT]           tell the tracker to leave its set-up mode\n"
-        "  defaults [-o FILE]           the factory settings as a profile\n"
-        "\n"
+        "Commands:\n"_s +
+        commandList() +
+        u"\n"
         "PORT is a port name (COM3, mapped to a device as the window maps it) or a device path\n"
         "(/dev/ttyUSB0); without --port, the port the window used last. A profile goes to\n"
-        "stdout unless -o names a file. Exit status: 0 success, 2 usage, 3 file, 4 port,\n"
-        "5 no answer, 6 not acknowledged, 7 verify found differences, 130 interrupted."_s);
+        "stdout unless -o names a file, which is not replaced without --force. Exit status:\n"
+        "0 success, 2 usage, 3 file, 4 port, 5 no answer, 6 not acknowledged, 7 verify found\n"
+        "differences, 130 interrupted."_s);
     const QCommandLineOption help = parser.addHelpOption();
     const QCommandLineOption version(u"version"_s, u"Show the program's version."_s);
     const QCommandLineOption port(u"port"_s, u"The port: COMn or a device path."_s, u"PORT"_s);
     const QCommandLineOption out({u"o"_s, u"output"_s}, u"Write the profile to FILE."_s, u"FILE"_s);
+    const QCommandLineOption force(u"force"_s, u"Replace the file -o names if it exists."_s);
     const QCommandLineOption verifyOption(
         u"verify"_s, u"After a write, read the tracker back and list what differs."_s);
     const QCommandLineOption settings(
         u"settings"_s, u"The settings file with the port map and the last port used."_s, u"FILE"_s);
-    parser.addOptions({version, port, out, verifyOption, settings});
+    parser.addOptions({version, port, out, force, verifyOption, settings});
     parser.addPositionalArgument(u"command"_s, u"ports, read, write, exit or defaults."_s);
     parser.addPositionalArgument(u"FILE"_s, u"The profile to write (write only)."_s, u"[FILE]"_s);
 
-    const auto usage = [](const QString &problem) {
-        tell(problem);
-        tell(u"see norvo-cli --help"_s);
+    const auto usage = [](const QString &problem, const QString &line = {}) {
+        tell(problem + u"\n"_s +
+             (line.isEmpty() ? u"see norvo-cli --help"_s : u"usage: "_s + line));
         return int(Usage);
     };
     if (!parser.parse(QCoreApplication::arguments()))
@@ -411,40 +498,48 @@ int main(int argc, char *argv[])
     if (args.isEmpty())
         return usage(u"a command is missing"_s);
     const QString command = args.first();
-    const struct
-    {
-        const char *name;
-        int files;
-        bool takesPort, takesOutput, takesVerify;
-    } commands[] = {
-        {"ports", 0, false, false, false},   {"read", 0, true, true, false},
-        {"write", 1, true, false, true},     {"exit", 0, true, false, false},
-        {"defaults", 0, false, true, false},
-    };
     const auto *chosen = std::find_if(std::begin(commands), std::end(commands), [&](const auto &c) {
         return command == QLatin1String(c.name);
     });
     if (chosen == std::end(commands))
         return usage(u"unknown command \"%1\""_s.arg(command));
+    const QString line = usageLine(*chosen);
     if (args.size() - 1 != chosen->files)
         return usage(chosen->files ? u"%1 takes one profile FILE"_s.arg(command)
-                                   : u"%1 takes no file; use -o FILE"_s.arg(command));
+                                   : u"%1 takes no FILE"_s.arg(command),
+                     line);
     for (const auto &[option, allowed] :
          {std::pair{&port, chosen->takesPort}, std::pair{&out, chosen->takesOutput},
           std::pair{&verifyOption, chosen->takesVerify}}) {
+        const QString name = option->names().constFirst();
         if (parser.isSet(*option) && !allowed)
-            return usage(u"%1 takes no --%2"_s.arg(command, option->names().constLast()));
+            return usage(u"%1 takes no %2%3"_s.arg(command, name.size() == 1 ? u"-"_s : u"--"_s,
+                                                    name),
+                         line);
     }
+    if (parser.isSet(force) && !parser.isSet(out))
+        return usage(u"--force goes with -o FILE"_s, line);
 
+    if (const QString problem = outputProblem(parser.value(out), parser.isSet(force));
+        !problem.isEmpty()) {
+        tell(problem);
+        return FileProblem;
+    }
     if (command == u"defaults")
         return commandDefaults(parser.value(out));
 
-    const QString userSettings =
-        parser.isSet(settings) ? parser.value(settings) : IniFile::locate(u"DURUzuv.ini"_s);
-    PortChoice choice;
-    if (const QString problem = choice.prepare(userSettings, parser.value(port));
-        !problem.isEmpty())
+    const QString userSettings = parser.isSet(settings)
+                                     ? parser.value(settings)
+                                     : IniFile::locate(Session::SettingsFileName);
+    // Port names are matched without regard to case, as the port map's keys are.
+    QString portGiven = parser.value(port);
+    if (portGiven.startsWith(u"COM"_s, Qt::CaseInsensitive) && !portGiven.contains(u'/'))
+        portGiven = u"COM"_s + portGiven.mid(3);
+    PortChoice choice(userSettings);
+    if (const QString problem = choice.prepare(portGiven); !problem.isEmpty())
         return problem.startsWith(u"--port"_s) ? usage(problem) : (tell(problem), int(Unexpected));
+    if (portGiven.contains(u'/'))
+        callPortBy(choice.port(), portGiven);
 
     InterruptWatch watch;
     if (!watch.isWatching())

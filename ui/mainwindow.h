@@ -11,6 +11,7 @@ class QCloseEvent;
 class ProfileActions;
 class QRadioButton;
 class Session;
+class SettingsFilePorts;
 class StatusDisplay;
 class WindowFields;
 
@@ -57,9 +58,6 @@ private:
     void Combo3_Click();
     void Label20_Click();
 
-    void virtualGpsRule();
-    void transModeRule();
-
     // The session's view, by the window's controls.
     void showStatus(const QString &text) override;
     void setReadCaption(const QString &caption) override;
@@ -72,6 +70,7 @@ private:
     std::unique_ptr<Ui::MainWindow> ui;
     std::array<QRadioButton *, 3> Option2{};
     std::unique_ptr<WindowFields> m_fields;
+    std::unique_ptr<SettingsFilePorts> m_ports;
     std::unique_ptr<Session> m_session;
     // Settings files: Ctrl+S, Ctrl+O, the background's context menu, dropped files.
     ProfileActions *m_profiles = nullptr;
