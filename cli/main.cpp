@@ -181,6 +181,7 @@ public:
     }
     Session &operator*() { return m_session; }
     Session *operator->() { return &m_session; }
+    TerminalView &view() { return m_view; }
 
 private:
     TerminalView m_view;
@@ -244,9 +245,12 @@ void stopOnInterrupt(Session &session, InterruptWatch &watch)
 }
 
 // A read into the fields, Ctrl+C stopping it.
-Session::Error readInto(FieldAccess &fields, PortChoice &choice, InterruptWatch &watch)
+Session::Error readInto(FieldAccess &fields, PortChoice &choice, InterruptWatch &watch,
+                        bool askForRestart = false)
 {
     CliSession session(choice, fields);
+    if (askForRestart)
+        session.view().askForRestartWhenCalling();
     stopOnInterrupt(*session, watch);
     if (watch.wasInterrupted())
         return Session::Error::Stopped;
@@ -255,9 +259,8 @@ Session::Error readInto(FieldAccess &fields, PortChoice &choice, InterruptWatch 
 
 Status commandRead(PortChoice &choice, const QString &outputPath, InterruptWatch &watch)
 {
-    tell(u"restart the tracker now; it is called every half second, twenty times"_s);
     FieldValues fields;
-    const Session::Error error = readInto(fields, choice, watch);
+    const Session::Error error = readInto(fields, choice, watch, true);
     if (watch.wasInterrupted()) {
         tell(u"stopped; the port is closed and nothing was saved"_s);
         return Interrupted;
@@ -335,9 +338,9 @@ Status commandWrite(PortChoice &choice, const QString &path, bool verify, Interr
     // Everything is checked before the port opens, so a file that fails sends nothing. The
     // failure is named as the file names it: its key and line.
     if (const auto failure = preflightFailure(fields)) {
-        const auto key = std::find_if(
-            Profile::keys().begin(), Profile::keys().end(),
-            [&](const Profile::Key &k) { return k.field == failure->field; });
+        const auto key =
+            std::find_if(Profile::keys().begin(), Profile::keys().end(),
+                         [&](const Profile::Key &k) { return k.field == failure->field; });
         const QString name = key == Profile::keys().end() ? QString() : key->name;
         tell(ProfileError{path, profile->line(name), name, failure->reason}.message());
         return FileProblem;
@@ -375,6 +378,11 @@ Status commandExit(PortChoice &choice)
     FieldValues fields;
     CliSession session(choice, fields);
     session->exit();
+    // The session's last words were those of opening the port ("Connecting"); how it ended is
+    // said here. A port that did not open, or none chosen, has said why.
+    if (session->error() == Session::Error::None)
+        tell(u"@EXIT sent twice on %1: the tracker leaves its set-up mode"_s.arg(
+            session.view().portText()));
     return statusFor(session->error());
 }
 
@@ -388,8 +396,8 @@ Status commandPorts(PortChoice &choice)
         anyOpens = anyOpens || port.problem.isEmpty();
         const QString state =
             port.problem.isEmpty() ? u"opens"_s : u"cannot be opened: "_s + port.problem;
-        printData(u"%1\t%2\t%3\t%4\n"_s.arg(port.name, port.device, port.description, state)
-                      .toUtf8());
+        printData(
+            u"%1\t%2\t%3\t%4\n"_s.arg(port.name, port.device, port.description, state).toUtf8());
     }
     if (anyOpens)
         return Success;
@@ -417,15 +425,13 @@ struct Command
 };
 
 const Command commands[] = {
-    {"ports", "", "the window's ports; those that do not open, with why",
-     0, false, false, false},
+    {"ports", "", "the window's ports; those that do not open, with why", 0, false, false, false},
     {"read", "[--port PORT] [-o FILE [--force]]",
      "read the tracker (restart it when asked) into a profile", 0, true, true, false},
     {"write", "FILE [--port PORT] [--verify]",
      "check the profile FILE, then write it to the tracker", 1, true, false, true},
     {"exit", "[--port PORT]", "tell the tracker to leave its set-up mode", 0, true, false, false},
-    {"defaults", "[-o FILE [--force]]", "the factory settings as a profile", 0, false, true,
-     false},
+    {"defaults", "[-o FILE [--force]]", "the factory settings as a profile", 0, false, true, false},
 };
 
 QString usageLine(const Command &command)
@@ -513,9 +519,9 @@ int main(int argc, char *argv[])
           std::pair{&verifyOption, chosen->takesVerify}}) {
         const QString name = option->names().constFirst();
         if (parser.isSet(*option) && !allowed)
-            return usage(u"%1 takes no %2%3"_s.arg(command, name.size() == 1 ? u"-"_s : u"--"_s,
-                                                    name),
-                         line);
+            return usage(
+                u"%1 takes no %2%3"_s.arg(command, name.size() == 1 ? u"-"_s : u"--"_s, name),
+                line);
     }
     if (parser.isSet(force) && !parser.isSet(out))
         return usage(u"--force goes with -o FILE"_s, line);

@@ -42,7 +42,7 @@ void tell(const QString &text)
     // Every line names the program, so that a line picked out of a script's log still says
     // whose it is.
     QStringList lines;
-    for (const QString &line : text.split(u'\n'))
+    for (const QString &line : withPortCalledByPath(text).split(u'\n'))
         lines.append(u"norvo-cli: "_s + line);
     ConsoleText::writeError(lines.join(u'\n'));
 }
@@ -51,7 +51,7 @@ void TerminalView::showStatus(const QString &text)
 {
     // The status display's lines end in CR LF; a terminal takes plain line feeds. The same text
     // again (a read appends to what it showed) is not repeated.
-    QString shown = withPortCalledByPath(text).trimmed();
+    QString shown = text.trimmed();
     shown.replace(u"\r\n"_s, u"\n"_s);
     if (shown.isEmpty() || shown == m_lastShown)
         return;
@@ -64,6 +64,8 @@ void TerminalView::showStatus(const QString &text)
 
 void TerminalView::showProgress(const QString &, int attempt, int tries)
 {
+    if (attempt == 1 && m_askForRestart)
+        tell(u"restart the tracker now; it is called every half second, %1 times"_s.arg(tries));
     tell(u"Connection %1/%2…"_s.arg(attempt).arg(tries));
     m_lastShown.clear();
 }

@@ -22,7 +22,12 @@ public:
     void setPortText(const QString &text) override { m_port = text; }
     bool ask(const QString &) override { return true; }
 
+    // A read that calls a tracker not yet in its set-up mode: the user is asked to restart it
+    // once the port is open and the first call goes out, not before (the port may not open).
+    void askForRestartWhenCalling() { m_askForRestart = true; }
+
 private:
+    bool m_askForRestart = false;
     QString m_port;
     QString m_lastShown;
 };

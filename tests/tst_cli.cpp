@@ -95,6 +95,8 @@ private slots:
     void usageOfEachCommand();
     void outputCheckedBeforeTheTrackerIsCalled_data();
     void outputCheckedBeforeTheTrackerIsCalled();
+    void lastWordsTellHowItEnded_data();
+    void lastWordsTellHowItEnded();
     void noAnswer();
     void interruptedRead();
     void interruptedWrite();
@@ -184,8 +186,9 @@ void TestCli::badProfileSendsNothing_data()
     QTest::addColumn<QByteArray>("to");
     QTest::addColumn<QString>("message");
 
-    QTest::newRow("delay time too short") << QByteArray("DelayTime=0015") << QByteArray("DelayTime=15")
-                                          << u"bad.norvo:15: DelayTime: must be four digits (0000-9999)"_s;
+    QTest::newRow("delay time too short")
+        << QByteArray("DelayTime=0015") << QByteArray("DelayTime=15")
+        << u"bad.norvo:15: DelayTime: must be four digits (0000-9999)"_s;
     QTest::newRow("ssid out of range") << QByteArray("Ssid=9") << QByteArray("Ssid=16")
                                        << u"bad.norvo:7: Ssid: 16 is out of range 0-15"_s;
     QTest::newRow("ssid not a number") << QByteArray("Ssid=9") << QByteArray("Ssid=x")
@@ -313,30 +316,30 @@ void TestCli::usageOfEachCommand_data()
     const QString read = u"usage: norvo-cli read [--port PORT] [-o FILE [--force]]"_s;
     const QString write = u"usage: norvo-cli write FILE [--port PORT] [--verify]"_s;
     const QString defaults = u"usage: norvo-cli defaults [-o FILE [--force]]"_s;
-    QTest::newRow("ports with a file") << QStringList{u"ports"_s, u"extra"_s}
-                                       << u"ports takes no FILE"_s << ports;
-    QTest::newRow("ports with -o") << QStringList{u"ports"_s, u"-o"_s, u"x"_s}
-                                   << u"ports takes no -o"_s << ports;
-    QTest::newRow("ports with --output") << QStringList{u"ports"_s, u"--output"_s, u"x"_s}
-                                         << u"ports takes no -o"_s << ports;
-    QTest::newRow("exit with a file") << QStringList{u"exit"_s, u"extra"_s}
-                                      << u"exit takes no FILE"_s << exit;
+    QTest::newRow("ports with a file")
+        << QStringList{u"ports"_s, u"extra"_s} << u"ports takes no FILE"_s << ports;
+    QTest::newRow("ports with -o")
+        << QStringList{u"ports"_s, u"-o"_s, u"x"_s} << u"ports takes no -o"_s << ports;
+    QTest::newRow("ports with --output")
+        << QStringList{u"ports"_s, u"--output"_s, u"x"_s} << u"ports takes no -o"_s << ports;
+    QTest::newRow("exit with a file")
+        << QStringList{u"exit"_s, u"extra"_s} << u"exit takes no FILE"_s << exit;
     QTest::newRow("exit with -o") << QStringList{u"exit"_s, u"-o"_s, u"x"_s}
                                   << u"exit takes no -o"_s << exit;
-    QTest::newRow("read with a file") << QStringList{u"read"_s, u"x.norvo"_s}
-                                      << u"read takes no FILE"_s << read;
-    QTest::newRow("read with --verify") << QStringList{u"read"_s, u"--verify"_s}
-                                        << u"read takes no --verify"_s << read;
-    QTest::newRow("force without -o") << QStringList{u"read"_s, u"--force"_s}
-                                      << u"--force goes with -o FILE"_s << read;
-    QTest::newRow("write without a file") << QStringList{u"write"_s}
-                                          << u"write takes one profile FILE"_s << write;
-    QTest::newRow("write with two files") << QStringList{u"write"_s, u"a"_s, u"b"_s}
-                                          << u"write takes one profile FILE"_s << write;
-    QTest::newRow("write with -o") << QStringList{u"write"_s, u"a"_s, u"-o"_s, u"b"_s}
-                                   << u"write takes no -o"_s << write;
-    QTest::newRow("defaults with a file") << QStringList{u"defaults"_s, u"x"_s}
-                                          << u"defaults takes no FILE"_s << defaults;
+    QTest::newRow("read with a file")
+        << QStringList{u"read"_s, u"x.norvo"_s} << u"read takes no FILE"_s << read;
+    QTest::newRow("read with --verify")
+        << QStringList{u"read"_s, u"--verify"_s} << u"read takes no --verify"_s << read;
+    QTest::newRow("force without -o")
+        << QStringList{u"read"_s, u"--force"_s} << u"--force goes with -o FILE"_s << read;
+    QTest::newRow("write without a file")
+        << QStringList{u"write"_s} << u"write takes one profile FILE"_s << write;
+    QTest::newRow("write with two files")
+        << QStringList{u"write"_s, u"a"_s, u"b"_s} << u"write takes one profile FILE"_s << write;
+    QTest::newRow("write with -o")
+        << QStringList{u"write"_s, u"a"_s, u"-o"_s, u"b"_s} << u"write takes no -o"_s << write;
+    QTest::newRow("defaults with a file")
+        << QStringList{u"defaults"_s, u"x"_s} << u"defaults takes no FILE"_s << defaults;
     QTest::newRow("defaults with --port") << QStringList{u"defaults"_s, u"--port"_s, u"COM1"_s}
                                           << u"defaults takes no --port"_s << defaults;
 }
@@ -363,14 +366,14 @@ void TestCli::outputCheckedBeforeTheTrackerIsCalled_data()
     QTest::addColumn<int>("status");
     QTest::addColumn<QString>("message");
 
-    QTest::newRow("folder missing") << u"missing/tracker.norvo"_s << false << 3
-                                    << u"/missing does not exist"_s;
-    QTest::newRow("folder is a file") << u"existing/tracker.norvo"_s << false << 3
-                                      << u"/existing is not a folder"_s;
+    QTest::newRow("folder missing")
+        << u"missing/tracker.norvo"_s << false << 3 << u"/missing does not exist"_s;
+    QTest::newRow("folder is a file")
+        << u"existing/tracker.norvo"_s << false << 3 << u"/existing is not a folder"_s;
     QTest::newRow("file exists") << u"existing"_s << false << 3
                                  << u"/existing exists; --force replaces it"_s;
-    QTest::newRow("folder not writable") << u"readonly/tracker.norvo"_s << true << 3
-                                         << u"cannot save to"_s;
+    QTest::newRow("folder not writable")
+        << u"readonly/tracker.norvo"_s << true << 3 << u"cannot save to"_s;
     QTest::newRow("a folder in its place") << u"."_s << true << 3 << u"is a folder"_s;
     QTest::newRow("file exists, replaced") << u"existing"_s << true << 0 << u"settings saved"_s;
 }
@@ -392,7 +395,8 @@ void TestCli::outputCheckedBeforeTheTrackerIsCalled()
     if (output.startsWith(u"readonly/"_s)) {
         if (::geteuid() == 0)
             QSKIP("root writes in any folder");
-        QVERIFY(QDir(dir.path()).mkdir(u"readonly"_s, QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+        QVERIFY(
+            QDir(dir.path()).mkdir(u"readonly"_s, QFileDevice::ReadOwner | QFileDevice::ExeOwner));
     }
     QStringList args{u"read"_s, u"--port"_s, u"COM3"_s, u"--settings"_s, settings, u"-o"_s, path};
     if (force)
@@ -414,6 +418,65 @@ void TestCli::outputCheckedBeforeTheTrackerIsCalled()
     const Run defaults = run({u"defaults"_s, u"-o"_s, existing});
     QCOMPARE(defaults.status, 3);
     QVERIFY2(defaults.err.contains(u"exists; --force replaces it"_s), qPrintable(defaults.err));
+}
+
+// The last line on stderr says how the command ended, and the user is asked to restart the
+// tracker only when it is being called.
+void TestCli::lastWordsTellHowItEnded_data()
+{
+    QTest::addColumn<QStringList>("args"); // "@file": a file in the test's folder
+    QTest::addColumn<QStringList>("simOptions");
+    QTest::addColumn<bool>("restartAsked");
+    QTest::addColumn<QString>("lastLine");
+    QTest::addColumn<QByteArray>("received");
+
+    const QStringList plain{};
+    QTest::newRow("exit") << QStringList{u"exit"_s, u"--port"_s, u"COM3"_s} << plain << false
+                          << u"@EXIT sent twice on COM3: the tracker leaves its set-up mode"_s
+                          << QByteArray("@EXIT@EXIT");
+    QTest::newRow("exit, no device")
+        << QStringList{u"exit"_s, u"--port"_s, u"COM5"_s} << plain << false
+        << u"ComPort COM5 (/nonexistent/norvo-tty5) cannot be opened: no such device"_s
+        << QByteArray();
+    QTest::newRow("read, no device")
+        << QStringList{u"read"_s, u"--port"_s, u"COM5"_s} << plain << false
+        << u"ComPort COM5 (/nonexistent/norvo-tty5) cannot be opened: no such device"_s
+        << QByteArray();
+    QTest::newRow("read into a file")
+        << QStringList{u"read"_s, u"--port"_s, u"COM3"_s, u"-o"_s, u"@file"_s} << plain << true
+        << u"settings saved to @file"_s << QByteArray("@SETUP@SETUP@DISP");
+    QTest::newRow("read, no answer")
+        << QStringList{u"read"_s, u"--port"_s, u"COM3"_s} << QStringList{u"--never-answer"_s}
+        << true << u"Please restart Norvo......Connection 20/20Times......Connection fails"_s
+        << QByteArray("@SETUP").repeated(20);
+}
+
+void TestCli::lastWordsTellHowItEnded()
+{
+    QFETCH(QStringList, args);
+    QFETCH(QStringList, simOptions);
+    QFETCH(bool, restartAsked);
+    QFETCH(QString, lastLine);
+    QFETCH(QByteArray, received);
+
+    QTemporaryDir dir;
+    const QString settings = settingsIn(dir);
+    Simulator sim;
+    QVERIFY(sim.start(settings, 3, simOptions));
+    const QString file = dir.filePath(u"tracker.norvo"_s);
+    args.replaceInStrings(u"@file"_s, file);
+    lastLine.replace(u"@file"_s, file);
+    const Run result = run(args + QStringList{u"--settings"_s, settings});
+    QVERIFY2(result.err.endsWith(u"\n"_s), qPrintable(result.err));
+    const QStringList lines = result.err.chopped(1).split(u'\n');
+    QCOMPARE(lines.constLast(), u"norvo-cli: "_s + lastLine);
+    QCOMPARE(result.err.count(u"restart the tracker now"_s), restartAsked ? 1 : 0);
+    if (restartAsked)
+        QVERIFY2(result.err.indexOf(u"restart the tracker now"_s) >
+                     result.err.indexOf(u"is Open , Connecting"_s),
+                 qPrintable(result.err));
+    sim.settle();
+    QCOMPARE(sim.received(), received);
 }
 
 void TestCli::noAnswer()
@@ -512,8 +575,8 @@ void TestCli::portAsTheUserNamedIt_data()
 
     QTest::newRow("name in lower case")
         << QStringList{u"read"_s, u"--port"_s, u"com3"_s} << 0 << u"ComPortCOM3 is Open"_s;
-    QTest::newRow("device path")
-        << QStringList{u"read"_s, u"--port"_s, u"@terminal"_s} << 0 << u"ComPort@terminal is Open"_s;
+    QTest::newRow("device path") << QStringList{u"read"_s, u"--port"_s, u"@terminal"_s} << 0
+                                 << u"ComPort@terminal is Open"_s;
     QTest::newRow("device path that does not open")
         << QStringList{u"exit"_s, u"--port"_s, u"/dev/norvo-none"_s} << 4
         << u"ComPort /dev/norvo-none cannot be opened: no such device"_s;
