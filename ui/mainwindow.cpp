@@ -1,13 +1,16 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/mainwindow.h"
 
+#include "config/aprsposition.h"
 #include "config/defaults.h"
 #include "config/fields.h"
 #include "link/inifile.h"
 #include "session/messages.h"
 #include "session/session.h"
+#include "ui/fieldhelp.h"
 #include "ui/formlook.h"
 #include "ui/portchooser.h"
+#include "ui/positiondialog.h"
 #include "ui/profileactions.h"
 #include "ui/statusdisplay.h"
 #include "ui/windowfields.h"
@@ -16,6 +19,7 @@
 #include <QCloseEvent>
 #include <QDesktopServices>
 #include <QIcon>
+#include <QMenu>
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QUrl>
@@ -109,6 +113,24 @@ MainWindow::MainWindow(const QString &settingsPath, QWidget *parent)
             fitFont(w);
     }
     ui->Check5->setFocus();
+
+    FieldHelp::install(this);
+    // The position box says what its text reads as, whoever put it there.
+    const auto explainPosition = [this] {
+        ui->Text2->setToolTip(FieldHelp::forPosition(ui->Text2->text()));
+    };
+    connect(ui->Text2, &QLineEdit::textChanged, this, explainPosition);
+    explainPosition();
+    m_setPosition = new QAction(u"Set position…"_s, this);
+    connect(m_setPosition, &QAction::triggered, this, &MainWindow::setPosition);
+    ui->Text2->addAction(m_setPosition);
+    ui->Text2->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(ui->Text2, &QWidget::customContextMenuRequested, this, [this](const QPoint &pos) {
+        const std::unique_ptr<QMenu> menu(ui->Text2->createStandardContextMenu());
+        menu->addSeparator();
+        menu->addAction(m_setPosition);
+        menu->exec(ui->Text2->mapToGlobal(pos));
+    });
 
     ProfileActions::Window face;
     face.widget = this;
@@ -205,6 +227,25 @@ void MainWindow::Command1_Click()
 void MainWindow::Command2_Click()
 {
     m_session->write();
+    // The tracker may take forms of the position that the reading does not know, so a text that
+    // does not read went out as it stands; the outcome says so.
+    const bool allSent = m_session->error() == Session::Error::None ||
+                         m_session->error() == Session::Error::NotAcknowledged;
+    if (!allSent || m_fields->checkState(Field::VirtualGps) != 1 ||
+        AprsPosition::read(m_fields->text(Field::VirtualGpsPosition)).reads())
+        return;
+    QStringList lines = m_statusText.split(Messages::CrLf);
+    lines.first() += u"（位置文本无法识别，照原样发送）"_s;
+    if (lines.size() > 1)
+        lines.last() += u" (the position text does not read; sent as it stands)"_s;
+    showStatus(lines.join(Messages::CrLf));
+}
+
+void MainWindow::setPosition()
+{
+    PositionDialog dialog(ui->Text2->text(), this);
+    if (dialog.exec() == QDialog::Accepted && !dialog.text().isEmpty())
+        m_fields->setText(Field::VirtualGpsPosition, dialog.text());
 }
 
 void MainWindow::Command3_Click()

@@ -7,6 +7,7 @@
 #include <memory>
 #include <QWidget>
 
+class QAction;
 class QCloseEvent;
 class ProfileActions;
 class QRadioButton;
@@ -56,6 +57,8 @@ private:
     void Check6_Change();
     void Combo3_Click();
     void Label20_Click();
+    // "Set position…" of the position box's context menu.
+    void setPosition();
 
     void virtualGpsRule();
     void transModeRule();
@@ -80,4 +83,5 @@ private:
     QString m_statusText;
     // Where a click on the link label leads; a setting, so it is checked before it is opened.
     QString m_linkAddress;
+    QAction *m_setPosition = nullptr;
 };
