@@ -26,7 +26,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// The exit statuses, one per kind of failure (README, "norvo-cli").
+// The exit statuses, one per kind of failure (README, "The command line: norvo-cli").
 enum Status
 {
     Success = 0,
