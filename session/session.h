@@ -90,6 +90,9 @@ public:
     bool ending() const { return m_ending; }
     bool busy() const { return m_transfer != Transfer::None; }
 
+    // Records every byte and event of the port from now on (nullptr: none); not owned.
+    void setTrace(SerialTrace *trace) { MSComm1.setTrace(trace); }
+
     Error error() const { return m_error; }
     QString errorString() const { return m_status; }
     // The status as last shown, lines separated by CR LF.

@@ -5,6 +5,7 @@
 #include "config/defaults.h"
 #include "config/fields.h"
 #include "link/inifile.h"
+#include "link/serialtrace.h"
 #include "session/messages.h"
 #include "session/session.h"
 #include "ui/fieldhelp.h"
@@ -17,7 +18,10 @@
 #include "ui_mainwindow.h"
 
 #include <QCloseEvent>
+#include <QDateTime>
 #include <QDesktopServices>
+#include <QDir>
+#include <QFileDialog>
 #include <QIcon>
 #include <QMenu>
 #include <QMessageBox>
@@ -97,6 +101,8 @@ MainWindow::MainWindow(const QString &settingsPath, QWidget *parent)
 
     SessionView &view = *this;
     m_session = std::make_unique<Session>(settingsPath, *m_fields, view);
+    m_trace = std::make_unique<SerialTrace>();
+    m_session->setTrace(m_trace.get());
     connect(m_session.get(), &Session::ended, this, &MainWindow::ended);
 
     ui->CmbCommPort->setEditText(m_session->rememberedPort());
@@ -143,6 +149,11 @@ MainWindow::MainWindow(const QString &settingsPath, QWidget *parent)
         ui->Command2->setEnabled(true);
     };
     m_profiles = new ProfileActions(face, settingsPath);
+    // Beside the settings files' entries in the background's context menu.
+    m_saveTrace = new QAction(u"Save serial trace…"_s, this);
+    connect(m_saveTrace, &QAction::triggered, this, &MainWindow::chooseAndSaveTrace);
+    addAction(m_saveTrace);
+    ui->Command9->addAction(m_saveTrace);
     if (!settingsProblem.isEmpty())
         showStatus(Messages::settingsFileUnused(settingsProblem));
 }
@@ -239,6 +250,30 @@ void MainWindow::Command2_Click()
     if (lines.size() > 1)
         lines.last() += u" (the position text does not read; sent as it stands)"_s;
     showStatus(lines.join(Messages::CrLf));
+}
+
+bool MainWindow::saveSerialTrace(const QString &path)
+{
+    QString error;
+    const QString shown = QDir::toNativeSeparators(path);
+    if (!m_trace->save(path, &error)) {
+        showStatus(u"串口记录无法保存："_s + shown + Messages::CrLf + u"Cannot save the serial trace: "_s +
+                   shown + u": "_s + error);
+        return false;
+    }
+    showStatus(u"串口记录已保存到 "_s + shown + Messages::CrLf + u"Serial trace saved to "_s + shown);
+    return true;
+}
+
+void MainWindow::chooseAndSaveTrace()
+{
+    const QString name =
+        u"norvo-trace-%1.txt"_s.arg(QDateTime::currentDateTime().toString(u"yyyyMMdd-hhmmss"_s));
+    const QString path = QFileDialog::getSaveFileName(this, u"Save serial trace"_s,
+                                                      QDir::home().filePath(name),
+                                                      u"Text files (*.txt);;All files (*)"_s);
+    if (!path.isEmpty())
+        saveSerialTrace(path);
 }
 
 void MainWindow::setPosition()

@@ -12,6 +12,7 @@ class QCloseEvent;
 class ProfileActions;
 class QRadioButton;
 class Session;
+class SerialTrace;
 class StatusDisplay;
 class WindowFields;
 
@@ -41,6 +42,10 @@ public:
     // the status display, when the file cannot be taken (the fields are then left as they were).
     bool openProfile(const QString &path);
 
+    // Writes the serial trace of this run so far (its newest part, as much as it keeps) to the
+    // file and says so in the status display; false, with the reason there, when it cannot.
+    bool saveSerialTrace(const QString &path);
+
 signals:
     // The user confirmed the exit and the tracker has been told; the program ends now.
     void ended();
@@ -59,6 +64,7 @@ private:
     void Label20_Click();
     // "Set position…" of the position box's context menu.
     void setPosition();
+    void chooseAndSaveTrace();
 
     void virtualGpsRule();
     void transModeRule();
@@ -75,6 +81,8 @@ private:
     std::unique_ptr<Ui::MainWindow> ui;
     std::array<QRadioButton *, 3> Option2{};
     std::unique_ptr<WindowFields> m_fields;
+    // Every byte and event of the port in this run, for "Save serial trace…".
+    std::unique_ptr<SerialTrace> m_trace;
     std::unique_ptr<Session> m_session;
     // Settings files: Ctrl+S, Ctrl+O, the background's context menu, dropped files.
     ProfileActions *m_profiles = nullptr;
@@ -84,4 +92,5 @@ private:
     // Where a click on the link label leads; a setting, so it is checked before it is opened.
     QString m_linkAddress;
     QAction *m_setPosition = nullptr;
+    QAction *m_saveTrace = nullptr;
 };
