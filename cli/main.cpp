@@ -2,8 +2,10 @@
 // norvo-cli: the window's conversation with the tracker from a shell. Messages go to stderr,
 // data (a profile, the port list, the differences a verify found) to stdout, and the exit status
 // tells what kind of failure ended it.
+#include "cli/dryrun.h"
 #include "cli/interrupt.h"
 #include "cli/terminalview.h"
+#include "config/aprsposition.h"
 #include "config/defaults.h"
 #include "config/fields.h"
 #include "config/fieldvalues.h"
@@ -11,6 +13,7 @@
 #include "config/writegroups.h"
 #include "link/inifile.h"
 #include "link/portnames.h"
+#include "link/serialtrace.h"
 #include "session/session.h"
 
 #include <QCommandLineParser>
@@ -156,8 +159,12 @@ public:
 
     QString settingsPath() const { return m_settings; }
     QString port() const { return m_port; }
+    // --trace: every session of the run records its port here; nullptr without.
+    SerialTrace *trace() const { return m_trace; }
+    void setTrace(SerialTrace *trace) { m_trace = trace; }
 
 private:
+    SerialTrace *m_trace = nullptr;
     QTemporaryDir m_dir;
     QString m_settings;
     QString m_port;
@@ -195,6 +202,7 @@ Session::Error readInto(FieldAccess &fields, const PortChoice &choice, Interrupt
 {
     TerminalView view(choice.port());
     Session session(choice.settingsPath(), fields, view);
+    session.setTrace(choice.trace());
     stopOnInterrupt(session, watch);
     if (watch.wasInterrupted())
         return Session::Error::Stopped;
@@ -262,7 +270,27 @@ int listDifferences(const Profile &written, const Profile &readBack)
     return differences;
 }
 
-Status commandWrite(const PortChoice &choice, const QString &path, bool verify,
+// What a write would send, and the pause after each send, on stdout; no port is opened.
+Status dryRun(FieldValues &fields, const QString &path)
+{
+    DryRunSink sink;
+    const WriteOutcome outcome = runWrite(fields, sink);
+    printData(sink.listing());
+    int pausesMs = sink.leadingPauseMs();
+    for (const DryRunSink::Send &send : sink.sends())
+        pausesMs += send.pauseAfterMs;
+    if (outcome.end != WriteOutcome::End::Complete) {
+        tell(u"%1: a write would stop before \"%2\" after the sends above"_s.arg(path,
+                                                                                outcome.label()));
+        return FileProblem;
+    }
+    tell(u"dry run: %1 sends with %2 ms of pauses would go out; no port was opened"_s
+             .arg(sink.sends().size())
+             .arg(pausesMs));
+    return Success;
+}
+
+Status commandWrite(const PortChoice &choice, const QString &path, bool verify, bool dry,
                     InterruptWatch &watch)
 {
     ProfileError error;
@@ -286,9 +314,19 @@ Status commandWrite(const PortChoice &choice, const QString &path, bool verify,
         tell(path + u": "_s + QString(problem).replace(u"\r\n"_s, u"\n"_s));
         return FileProblem;
     }
+    // The tracker may take forms of the position this check does not know: it goes as it stands.
+    if (fields.checkState(Field::VirtualGps) == 1) {
+        const auto position = AprsPosition::read(fields.text(Field::VirtualGpsPosition));
+        if (!position.reads())
+            tell(u"%1: the virtual-GPS position does not read as a position (%2); it is sent as "
+                 u"it stands"_s.arg(path, position.problem.english));
+    }
+    if (dry)
+        return dryRun(fields, path);
 
     TerminalView view(choice.port());
     Session session(choice.settingsPath(), fields, view);
+    session.setTrace(choice.trace());
     stopOnInterrupt(session, watch);
     if (watch.wasInterrupted())
         return Interrupted;
@@ -320,6 +358,7 @@ Status commandExit(const PortChoice &choice)
     FieldValues fields;
     TerminalView view(choice.port());
     Session session(choice.settingsPath(), fields, view);
+    session.setTrace(choice.trace());
     // The exit opens the port with the line settings of the file, which a read of the window
     // stores there first.
     session.WriteCommSet(PortNames::applyRule(choice.port()), u"9600"_s, u"1"_s, u"n"_s, u"8"_s,
@@ -333,6 +372,7 @@ Status commandPorts(const PortChoice &choice)
     FieldValues fields;
     TerminalView view(choice.port());
     Session session(choice.settingsPath(), fields, view);
+    session.setTrace(choice.trace());
     std::set<int> numbers;
     for (int n = 1; n <= ScannedPorts; ++n)
         numbers.insert(n);
@@ -372,13 +412,15 @@ int main(int argc, char *argv[])
         "Commands:\n"
         "  ports                        the serial ports that open, with device and description\n"
         "  read [--port PORT] [-o FILE] read the tracker (restart it when asked) into a profile\n"
-        "  write FILE [--port PORT] [--verify]\n"
+        "  write FILE [--port PORT] [--verify | --dry-run]\n"
         "                               check the profile FILE, then write it to the tracker\n"
+        "                               (--dry-run: print what would be sent, open no port)\n"
         "  exit [--port PORT]           tell the tracker to leave its set-up mode\n"
         "  defaults [-o FILE]           the factory settings as a profile\n"
         "\n"
         "PORT is a port name (COM3, mapped to a device as the window maps it) or a device path\n"
-        "(/dev/ttyUSB0); without --port, the port the window used last. A profile goes to\n"
+        "(/dev/ttyUSB0); without --port, the port the window used last. --trace FILE records\n"
+        "every byte and event of the serial port in FILE (any command). A profile goes to\n"
         "stdout unless -o names a file. Exit status: 0 success, 2 usage, 3 file, 4 port,\n"
         "5 no answer, 6 not acknowledged, 7 verify found differences, 130 interrupted."_s);
     const QCommandLineOption help = parser.addHelpOption();
@@ -389,7 +431,11 @@ int main(int argc, char *argv[])
         u"verify"_s, u"After a write, read the tracker back and list what differs."_s);
     const QCommandLineOption settings(
         u"settings"_s, u"The settings file with the port map and the last port used."_s, u"FILE"_s);
-    parser.addOptions({version, port, out, verifyOption, settings});
+    const QCommandLineOption traceOption(
+        u"trace"_s, u"Record every byte and event of the serial port in FILE."_s, u"FILE"_s);
+    const QCommandLineOption dryRunOption(
+        u"dry-run"_s, u"Check the profile and print what a write would send; open no port."_s);
+    parser.addOptions({version, port, out, verifyOption, settings, traceOption, dryRunOption});
     parser.addPositionalArgument(u"command"_s, u"ports, read, write, exit or defaults."_s);
     parser.addPositionalArgument(u"FILE"_s, u"The profile to write (write only)."_s, u"[FILE]"_s);
 
@@ -415,11 +461,11 @@ int main(int argc, char *argv[])
     {
         const char *name;
         int files;
-        bool takesPort, takesOutput, takesVerify;
+        bool takesPort, takesOutput, takesVerify, takesDryRun;
     } commands[] = {
-        {"ports", 0, false, false, false},   {"read", 0, true, true, false},
-        {"write", 1, true, false, true},     {"exit", 0, true, false, false},
-        {"defaults", 0, false, true, false},
+        {"ports", 0, false, false, false, false}, {"read", 0, true, true, false, false},
+        {"write", 1, true, false, true, true},    {"exit", 0, true, false, false, false},
+        {"defaults", 0, false, true, false, false},
     };
     const auto *chosen = std::find_if(std::begin(commands), std::end(commands), [&](const auto &c) {
         return command == QLatin1String(c.name);
@@ -431,9 +477,22 @@ int main(int argc, char *argv[])
                                    : u"%1 takes no file; use -o FILE"_s.arg(command));
     for (const auto &[option, allowed] :
          {std::pair{&port, chosen->takesPort}, std::pair{&out, chosen->takesOutput},
-          std::pair{&verifyOption, chosen->takesVerify}}) {
+          std::pair{&verifyOption, chosen->takesVerify},
+          std::pair{&dryRunOption, chosen->takesDryRun}}) {
         if (parser.isSet(*option) && !allowed)
             return usage(u"%1 takes no --%2"_s.arg(command, option->names().constLast()));
+    }
+    if (parser.isSet(dryRunOption) && parser.isSet(verifyOption))
+        return usage(u"--dry-run sends nothing, so there is nothing to --verify"_s);
+
+    // Opened before anything else, so that a trace that cannot be kept stops the run early.
+    SerialTrace trace;
+    if (parser.isSet(traceOption)) {
+        QString error;
+        if (!trace.writeTo(parser.value(traceOption), &error)) {
+            tell(u"cannot write the trace %1: %2"_s.arg(parser.value(traceOption), error));
+            return FileProblem;
+        }
     }
 
     if (command == u"defaults")
@@ -442,6 +501,8 @@ int main(int argc, char *argv[])
     const QString userSettings =
         parser.isSet(settings) ? parser.value(settings) : IniFile::locate(u"DURUzuv.ini"_s);
     PortChoice choice;
+    if (parser.isSet(traceOption))
+        choice.setTrace(&trace);
     if (const QString problem = choice.prepare(userSettings, parser.value(port));
         !problem.isEmpty())
         return problem.startsWith(u"--port"_s) ? usage(problem) : (tell(problem), int(Unexpected));
@@ -454,6 +515,7 @@ int main(int argc, char *argv[])
     if (command == u"read")
         return commandRead(choice, parser.value(out), watch);
     if (command == u"write")
-        return commandWrite(choice, args.at(1), parser.isSet(verifyOption), watch);
+        return commandWrite(choice, args.at(1), parser.isSet(verifyOption),
+                            parser.isSet(dryRunOption), watch);
     return commandExit(choice);
 }

@@ -6,6 +6,7 @@
 #include "simfixture.h"
 
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -100,6 +101,9 @@ private slots:
     void refusedSettingsFile_data();
     void refusedSettingsFile();
     void defaultsAndHelp();
+    void dryRunListsWhatTheWriteSends();
+    void dryRunRefusesWhatTheWriteRefuses();
+    void traceOfEveryCommand();
 };
 
 void TestCli::profileRoundTrip()
@@ -443,6 +447,169 @@ void TestCli::defaultsAndHelp()
     const Run version = run({u"--version"_s});
     QCOMPARE(version.status, 0);
     QCOMPARE(version.out, QByteArray("norvo-cli " NORVO_VERSION "\n"));
+}
+
+namespace {
+
+struct Listed
+{
+    QByteArray bytes;
+    int pauseMs;
+};
+
+// The lines of a dry run: send "text" [hex] then N ms.
+QList<Listed> listedSends(const QByteArray &out)
+{
+    QList<Listed> sends;
+    const QRegularExpression line(u"^send \"(.*)\" \\[([0-9a-f ]*)\\] then (\\d+) ms$"_s);
+    for (const QByteArray &text : out.split('\n')) {
+        if (text.isEmpty())
+            continue;
+        const auto match = line.match(QString::fromLatin1(text));
+        if (!match.hasMatch())
+            return {};
+        sends.append({QByteArray::fromHex(match.captured(2).toLatin1()), match.captured(3).toInt()});
+    }
+    return sends;
+}
+
+} // namespace
+
+// The dry run's listing is the write byte for byte, with the pauses the tracker then sees between
+// the sends; it opens no port.
+void TestCli::dryRunListsWhatTheWriteSends()
+{
+    QTemporaryDir dir;
+    const QString settings = settingsIn(dir);
+    const QString file = dir.filePath(u"odd.norvo"_s);
+    QVERIFY(run({u"defaults"_s, u"-o"_s, file}).status == 0);
+    QByteArray profile = readFile(file);
+    for (const auto &[from, to] :
+         {std::pair{"Ssid=9", "Ssid=12"}, std::pair{"MapCorrection=0", "MapCorrection=1"},
+          std::pair{"LongitudeOffset=0", "LongitudeOffset=-16"},
+          std::pair{"VirtualGps=0", "VirtualGps=1"}, std::pair{"StatusText=NORVO", "StatusText=\"a\\\\b\""},
+          std::pair{"VirtualGpsPosition=!3035.00N/11417.00ErPHG1010",
+                    "VirtualGpsPosition=!3035.00N/11417.00ErPHG10"}})
+        profile.replace(from, to);
+    QVERIFY(writeFile(file, profile));
+
+    Simulator sim;
+    QVERIFY(sim.start(settings, 3));
+    const Run dry = run({u"write"_s, file, u"--dry-run"_s, u"--port"_s, u"COM3"_s,
+                         u"--settings"_s, settings});
+    QVERIFY2(dry.status == 0, qPrintable(dry.err));
+    QVERIFY2(dry.err.contains(u"dry run: 17 sends with 2080 ms of pauses"_s), qPrintable(dry.err));
+    QVERIFY2(dry.err.contains(u"the virtual-GPS position does not read as a position (PHG needs "
+                              u"four digits); it is sent as it stands"_s),
+             qPrintable(dry.err));
+    QVERIFY(dry.out.contains("send \"@01NOCALL<\" [40 30 31 4e 4f 43 41 4c 4c 3c] then 100 ms\n"));
+    QVERIFY(dry.out.contains("send \"@09a\\\\b\\x00\\r\\n\" [40 30 39 61 5c 62 00 0d 0a] then "
+                             "300 ms\n"));
+    const QList<Listed> listed = listedSends(dry.out);
+    QCOMPARE(listed.size(), 17);
+    sim.settle();
+    QCOMPARE(sim.received(), QByteArray()); // no port was opened
+
+    const Run write = run({u"write"_s, file, u"--port"_s, u"COM3"_s, u"--settings"_s, settings});
+    QVERIFY2(write.status == 0, qPrintable(write.err));
+    QVERIFY2(write.err.contains(u"sent as it stands"_s), qPrintable(write.err));
+    sim.settle();
+    QByteArray all;
+    for (const Listed &send : listed)
+        all += send.bytes;
+    QCOMPARE(sim.received(), all);
+    qsizetype at = 0;
+    for (int i = 0; i + 1 < listed.size(); ++i) {
+        at += listed[i].bytes.size();
+        const qint64 gapUs = sim.arrival(at) - sim.arrival(at - 1);
+        QVERIFY2(Simulator::showsPause(gapUs, listed[i].pauseMs),
+                 qPrintable(u"after send %1: %2 us, listed %3 ms"_s.arg(i + 1).arg(gapUs).arg(
+                     listed[i].pauseMs)));
+    }
+}
+
+void TestCli::dryRunRefusesWhatTheWriteRefuses()
+{
+    QTemporaryDir dir;
+    const QString settings = settingsIn(dir);
+    const QString file = dir.filePath(u"bad.norvo"_s);
+    QVERIFY(run({u"defaults"_s, u"-o"_s, file}).status == 0);
+    QByteArray profile = readFile(file);
+    profile.replace("DelayTime=0015", "DelayTime=15");
+    QVERIFY(writeFile(file, profile));
+    const Run dry = run({u"write"_s, file, u"--dry-run"_s, u"--settings"_s, settings});
+    QCOMPARE(dry.status, 3);
+    QVERIFY(dry.out.isEmpty());
+    QVERIFY2(dry.err.contains(u"Delay Time Value Must be 0000-9999"_s), qPrintable(dry.err));
+
+    const Run both = run({u"write"_s, file, u"--dry-run"_s, u"--verify"_s});
+    QCOMPARE(both.status, 2);
+    const Run read = run({u"read"_s, u"--dry-run"_s, u"--settings"_s, settings});
+    QCOMPARE(read.status, 2);
+}
+
+// --trace with any command: the port's events and bytes, as the window saves them; the trace
+// changes nothing on the line.
+void TestCli::traceOfEveryCommand()
+{
+    QTemporaryDir dir;
+    const QString settings = settingsIn(dir);
+    Simulator sim;
+    QVERIFY(sim.start(settings, 3));
+    const QString file = dir.filePath(u"t.norvo"_s);
+    const QString readTrace = dir.filePath(u"read.trace"_s);
+    const Run read = run({u"read"_s, u"--port"_s, u"COM3"_s, u"--settings"_s, settings, u"-o"_s,
+                          file, u"--trace"_s, readTrace});
+    QVERIFY2(read.status == 0, qPrintable(read.err));
+    const QString trace = QString::fromUtf8(readFile(readTrace));
+    QVERIFY2(trace.startsWith(u"# Norvo CONFIG serial trace"_s), qPrintable(trace));
+    QVERIFY2(QRegularExpression(u"\n +0 open    COM3 \\(\\Q%1\\E\\) 9600,n,8,1, flow control none, at "_s
+                                    .arg(sim.terminal()))
+                 .match(trace)
+                 .hasMatch(),
+             qPrintable(trace));
+    QVERIFY(trace.contains(u" send    \"@SETUP\" [40 53 45 54 55 50]\n"_s));
+    QVERIFY(trace.contains(u" recv    \"SETUP\\r\\n"_s));
+    QVERIFY(trace.contains(u" send    \"@DISP\" [40 44 49 53 50]\n"_s));
+    QVERIFY(trace.contains(u"01 NOCALL9\\r\\n"_s));
+    QVERIFY(trace.trimmed().endsWith(u" close   COM3 (%1)"_s.arg(sim.terminal())));
+
+    // A write with and without a trace: the same bytes, and the traced one's sends are its trace.
+    QList<QByteArray> received;
+    const QString writeTrace = dir.filePath(u"write.trace"_s);
+    for (const bool traced : {false, true}) {
+        Simulator target;
+        QVERIFY(target.start(settings, 4));
+        QStringList args{u"write"_s, file, u"--port"_s, u"COM4"_s, u"--settings"_s, settings};
+        if (traced)
+            args << u"--trace"_s << writeTrace;
+        const Run write = run(args);
+        QVERIFY2(write.status == 0, qPrintable(write.err));
+        target.settle();
+        received << target.received();
+    }
+    QCOMPARE(received[1], received[0]);
+    QByteArray traced;
+    for (const QString &line : QString::fromUtf8(readFile(writeTrace)).split(u'\n')) {
+        if (line.mid(10, 8) == u"send    ")
+            traced += QByteArray::fromHex(line.section(u'[', -1).chopped(1).toLatin1());
+    }
+    QCOMPARE(traced, received[0]);
+
+    // A port that does not open is in the trace with its reason; a trace that cannot be written
+    // stops the command before the port is touched.
+    const QString failTrace = dir.filePath(u"fail.trace"_s);
+    const Run missing = run({u"exit"_s, u"--port"_s, u"COM9"_s, u"--settings"_s, settings,
+                             u"--trace"_s, failTrace});
+    QCOMPARE(missing.status, 4);
+    QVERIFY2(readFile(failTrace).contains(" fail    COM9 (/nonexistent/norvo-tty9): no such device\n"),
+             readFile(failTrace).constData());
+    const Run unwritable = run({u"exit"_s, u"--port"_s, u"COM3"_s, u"--settings"_s, settings,
+                                u"--trace"_s, dir.filePath(u"no/such/folder/t"_s)});
+    QCOMPARE(unwritable.status, 3);
+    QVERIFY(unwritable.err.contains(u"cannot write the trace"_s));
+    sim.settle();
+    QVERIFY(!sim.received().contains("@EXIT"));
 }
 
 QTEST_GUILESS_MAIN(TestCli)
