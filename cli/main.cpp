@@ -4,6 +4,7 @@
 // tells what kind of failure ended it.
 #include "cli/dryrun.h"
 #include "cli/interrupt.h"
+#include "cli/language.h"
 #include "cli/terminalview.h"
 #include "config/aprsposition.h"
 #include "config/defaults.h"
@@ -113,7 +114,8 @@ public:
         const IniFile original(userSettings);
         const QByteArray content = original.contents();
         if (original.problem() != IniFile::Problem::None)
-            tell(original.problemString() + u" ; going on without it"_s);
+            tell(Language::say(u"%1 ; going on without it"_s, u"%1；不用它，继续"_s)
+                 .arg(original.problemString()));
         // A scratch copy needs no sync to the disk, which on an SD card can take longer than the
         // rest of the start-up.
         if (!content.isEmpty()) {
@@ -180,10 +182,10 @@ Status output(const Profile &profile, const QString &path)
     }
     QString error;
     if (!profile.save(path, program, &error)) {
-        tell(u"cannot save the settings: "_s + error);
+        tell(Language::say(u"cannot save the settings: %1"_s, u"设置无法保存：%1"_s).arg(error));
         return FileProblem;
     }
-    tell(u"settings saved to "_s + path);
+    tell(Language::say(u"settings saved to %1"_s, u"设置已保存到 %1"_s).arg(path));
     return Success;
 }
 
@@ -211,16 +213,18 @@ Session::Error readInto(FieldAccess &fields, const PortChoice &choice, Interrupt
 
 Status commandRead(const PortChoice &choice, const QString &outputPath, InterruptWatch &watch)
 {
-    tell(u"restart the tracker now; it is called every half second, twenty times"_s);
+    tell(Language::say(u"restart the tracker now; it is called every half second, twenty times"_s,
+                       u"请立刻重新启动设备；每半秒呼叫一次，共二十次"_s));
     FieldValues fields;
     const Session::Error error = readInto(fields, choice, watch);
     if (watch.wasInterrupted()) {
-        tell(u"stopped; the port is closed and nothing was saved"_s);
+        tell(Language::say(u"stopped; the port is closed and nothing was saved"_s,
+                           u"已停止；端口已关闭，没有保存任何设置"_s));
         return Interrupted;
     }
     if (error != Session::Error::None)
         return statusFor(error);
-    tell(u"tracker version: "_s + fields.text(Field::Version));
+    tell(Language::say(u"tracker version: %1"_s, u"设备版本：%1"_s).arg(fields.text(Field::Version)));
     Profile profile;
     profile.readFields(fields);
     return output(profile, outputPath);
@@ -280,11 +284,13 @@ Status dryRun(FieldValues &fields, const QString &path)
     for (const DryRunSink::Send &send : sink.sends())
         pausesMs += send.pauseAfterMs;
     if (outcome.end != WriteOutcome::End::Complete) {
-        tell(u"%1: a write would stop before \"%2\" after the sends above"_s.arg(path,
-                                                                                outcome.label()));
+        tell(Language::say(u"%1: a write would stop before \"%2\" after the sends above"_s,
+                           u"%1：写入会在“%2”之前停止，上面的已发送"_s)
+                 .arg(path, outcome.label()));
         return FileProblem;
     }
-    tell(u"dry run: %1 sends with %2 ms of pauses would go out; no port was opened"_s
+    tell(Language::say(u"dry run: %1 sends with %2 ms of pauses would go out; no port was opened"_s,
+                       u"试运行：将发送%1条命令，共暂停%2毫秒；没有打开端口"_s)
              .arg(sink.sends().size())
              .arg(pausesMs));
     return Success;
@@ -311,15 +317,18 @@ Status commandWrite(const PortChoice &choice, const QString &path, bool verify, 
     profile->applyTo(fields);
     // Everything is checked before the port opens, so a file that fails sends nothing.
     if (const QString problem = preflightFailureMessage(fields); !problem.isEmpty()) {
-        tell(path + u": "_s + QString(problem).replace(u"\r\n"_s, u"\n"_s));
+        tell(path + u": "_s + Language::select(problem).replace(u"\r\n"_s, u"\n"_s));
         return FileProblem;
     }
     // The tracker may take forms of the position this check does not know: it goes as it stands.
     if (fields.checkState(Field::VirtualGps) == 1) {
         const auto position = AprsPosition::read(fields.text(Field::VirtualGpsPosition));
         if (!position.reads())
-            tell(u"%1: the virtual-GPS position does not read as a position (%2); it is sent as "
-                 u"it stands"_s.arg(path, position.problem.english));
+            tell(Language::say(u"%1: the virtual-GPS position does not read as a position (%2); "
+                               u"it is sent as it stands"_s
+                                   .arg(path, position.problem.english),
+                               u"%1：虚拟GPS位置无法识别（%2），照原样发送"_s.arg(
+                                   path, position.problem.chinese)));
     }
     if (dry)
         return dryRun(fields, path);
@@ -336,7 +345,7 @@ Status commandWrite(const PortChoice &choice, const QString &path, bool verify, 
     if (!verify)
         return Success;
 
-    tell(u"reading the settings back"_s);
+    tell(Language::say(u"reading the settings back"_s, u"正在读回设置"_s));
     FieldValues back;
     const Session::Error readError = readInto(back, choice, watch);
     if (watch.wasInterrupted())
@@ -346,10 +355,14 @@ Status commandWrite(const PortChoice &choice, const QString &path, bool verify, 
     Profile readBack;
     readBack.readFields(back);
     if (const int differences = listDifferences(*profile, readBack); differences > 0) {
-        tell(u"%1 setting(s) on the tracker differ from %2"_s.arg(differences).arg(path));
+        tell(Language::say(u"%1 setting(s) on the tracker differ from %2"_s,
+                           u"设备上有%1项设置与 %2 不同"_s)
+                 .arg(differences)
+                 .arg(path));
         return Differs;
     }
-    tell(u"the tracker holds every setting of "_s + path);
+    tell(Language::say(u"the tracker holds every setting of %1"_s, u"设备已保存 %1 的全部设置"_s)
+             .arg(path));
     return Success;
 }
 
@@ -383,7 +396,7 @@ Status commandPorts(const PortChoice &choice)
     for (const Session::Port &port : ports)
         printData(u"%1\t%2\t%3\n"_s.arg(port.name, port.device, port.description).toUtf8());
     if (ports.isEmpty())
-        tell(u"no port opens"_s);
+        tell(Language::say(u"no port opens"_s, u"没有可以打开的端口"_s));
     return Success;
 }
 
@@ -420,7 +433,8 @@ int main(int argc, char *argv[])
         "\n"
         "PORT is a port name (COM3, mapped to a device as the window maps it) or a device path\n"
         "(/dev/ttyUSB0); without --port, the port the window used last. --trace FILE records\n"
-        "every byte and event of the serial port in FILE (any command). A profile goes to\n"
+        "every byte and event of the serial port in FILE (any command). Messages follow the\n"
+        "locale (both languages under zh*), or --lang en, zh or both. A profile goes to\n"
         "stdout unless -o names a file. Exit status: 0 success, 2 usage, 3 file, 4 port,\n"
         "5 no answer, 6 not acknowledged, 7 verify found differences, 130 interrupted."_s);
     const QCommandLineOption help = parser.addHelpOption();
@@ -435,7 +449,10 @@ int main(int argc, char *argv[])
         u"trace"_s, u"Record every byte and event of the serial port in FILE."_s, u"FILE"_s);
     const QCommandLineOption dryRunOption(
         u"dry-run"_s, u"Check the profile and print what a write would send; open no port."_s);
-    parser.addOptions({version, port, out, verifyOption, settings, traceOption, dryRunOption});
+    const QCommandLineOption langOption(
+        u"lang"_s, u"Messages in en, zh or both; without it, as the locale says."_s, u"LANG"_s);
+    parser.addOptions(
+        {version, port, out, verifyOption, settings, traceOption, dryRunOption, langOption});
     parser.addPositionalArgument(u"command"_s, u"ports, read, write, exit or defaults."_s);
     parser.addPositionalArgument(u"FILE"_s, u"The profile to write (write only)."_s, u"[FILE]"_s);
 
@@ -444,8 +461,15 @@ int main(int argc, char *argv[])
         tell(u"see norvo-cli --help"_s);
         return int(Usage);
     };
+    Language::set(Language::fromEnvironment());
     if (!parser.parse(QCoreApplication::arguments()))
         return usage(parser.errorText());
+    if (parser.isSet(langOption)) {
+        const auto chosen = Language::fromOption(parser.value(langOption));
+        if (!chosen)
+            return usage(u"--lang takes en, zh or both, not \"%1\""_s.arg(parser.value(langOption)));
+        Language::set(*chosen);
+    }
     if (parser.isSet(help))
         parser.showHelp(Success);
     if (parser.isSet(version)) {
@@ -490,7 +514,8 @@ int main(int argc, char *argv[])
     if (parser.isSet(traceOption)) {
         QString error;
         if (!trace.writeTo(parser.value(traceOption), &error)) {
-            tell(u"cannot write the trace %1: %2"_s.arg(parser.value(traceOption), error));
+            tell(Language::say(u"cannot write the trace %1: %2"_s, u"无法写入串口记录 %1：%2"_s)
+                     .arg(parser.value(traceOption), error));
             return FileProblem;
         }
     }
@@ -509,7 +534,8 @@ int main(int argc, char *argv[])
 
     InterruptWatch watch;
     if (!watch.isWatching())
-        tell(u"cannot catch Ctrl+C; it will end the program at once"_s);
+        tell(Language::say(u"cannot catch Ctrl+C; it will end the program at once"_s,
+                           u"无法捕获 Ctrl+C；按下它会立即结束程序"_s));
     if (command == u"ports")
         return commandPorts(choice);
     if (command == u"read")

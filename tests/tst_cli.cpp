@@ -51,9 +51,19 @@ void start(QProcess &cli, const QStringList &args)
     cli.start();
 }
 
-Run run(const QStringList &args, int timeoutMs = 30000)
+// locale: the variables of the message language ("LANG=zh_CN.UTF-8"), which replace the test's
+// own; without, the test's environment.
+Run run(const QStringList &args, int timeoutMs = 30000, const QStringList &locale = {})
 {
     QProcess cli;
+    if (!locale.isEmpty()) {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        for (const char *name : {"LC_ALL", "LC_MESSAGES", "LANG", "LANGUAGE"})
+            environment.remove(QString::fromLatin1(name));
+        for (const QString &variable : locale)
+            environment.insert(variable.section(u'=', 0, 0), variable.section(u'=', 1));
+        cli.setProcessEnvironment(environment);
+    }
     start(cli, args);
     Run result;
     if (!cli.waitForFinished(timeoutMs)) {
@@ -104,6 +114,8 @@ private slots:
     void dryRunListsWhatTheWriteSends();
     void dryRunRefusesWhatTheWriteRefuses();
     void traceOfEveryCommand();
+    void messagesFollowTheLocale_data();
+    void messagesFollowTheLocale();
 };
 
 void TestCli::profileRoundTrip()
@@ -546,6 +558,9 @@ void TestCli::dryRunRefusesWhatTheWriteRefuses()
     QCOMPARE(both.status, 2);
     const Run read = run({u"read"_s, u"--dry-run"_s, u"--settings"_s, settings});
     QCOMPARE(read.status, 2);
+    const Run lang = run({u"defaults"_s, u"--lang"_s, u"fr"_s});
+    QCOMPARE(lang.status, 2);
+    QVERIFY(lang.err.contains(u"--lang takes en, zh or both"_s));
 }
 
 // --trace with any command: the port's events and bytes, as the window saves them; the trace
@@ -610,6 +625,56 @@ void TestCli::traceOfEveryCommand()
     QVERIFY(unwritable.err.contains(u"cannot write the trace"_s));
     sim.settle();
     QVERIFY(!sim.received().contains("@EXIT"));
+}
+
+void TestCli::messagesFollowTheLocale_data()
+{
+    QTest::addColumn<QStringList>("locale");
+    QTest::addColumn<QStringList>("lang");
+    QTest::addColumn<bool>("english");
+    QTest::addColumn<bool>("chinese");
+    QTest::newRow("LANG zh") << QStringList{u"LANG=zh_CN.UTF-8"_s} << QStringList{} << true << true;
+    QTest::newRow("LC_MESSAGES zh") << QStringList{u"LANG=en_US.UTF-8"_s, u"LC_MESSAGES=zh_TW"_s}
+                                    << QStringList{} << true << true;
+    QTest::newRow("LC_ALL over LANG") << QStringList{u"LANG=zh_CN.UTF-8"_s, u"LC_ALL=C.UTF-8"_s}
+                                      << QStringList{} << true << false;
+    QTest::newRow("LANG en") << QStringList{u"LANG=en_GB.UTF-8"_s} << QStringList{} << true
+                             << false;
+    QTest::newRow("nothing set") << QStringList{u"TZ=UTC"_s} << QStringList{} << true << false;
+    QTest::newRow("--lang zh") << QStringList{u"LANG=en_GB.UTF-8"_s}
+                               << QStringList{u"--lang"_s, u"zh"_s} << false << true;
+    QTest::newRow("--lang en") << QStringList{u"LANG=zh_CN.UTF-8"_s}
+                               << QStringList{u"--lang"_s, u"en"_s} << true << false;
+    QTest::newRow("--lang both") << QStringList{u"LANG=C"_s} << QStringList{u"--lang"_s, u"both"_s}
+                                 << true << true;
+}
+
+// The program's own lines and the session's statuses alike, in the chosen languages only.
+void TestCli::messagesFollowTheLocale()
+{
+    QFETCH(QStringList, locale);
+    QFETCH(QStringList, lang);
+    QFETCH(bool, english);
+    QFETCH(bool, chinese);
+    QTemporaryDir dir;
+    const QString settings = settingsIn(dir);
+    Simulator sim;
+    QVERIFY(sim.start(settings, 3));
+    const Run read =
+        run(QStringList{u"read"_s, u"--port"_s, u"COM3"_s, u"--settings"_s, settings} + lang, 30000,
+            locale);
+    QVERIFY2(read.status == 0, qPrintable(read.err));
+    const QStringList englishLines{u"restart the tracker now"_s, u"Connection 1/20…"_s,
+                                   u"Connection is successful"_s, u"tracker version: NORVO SIM"_s};
+    const QStringList chineseLines{u"请立刻重新启动设备"_s, u"连接第1/20次"_s, u"连接成功"_s,
+                                   u"设备版本：NORVO SIM"_s};
+    for (const QString &line : englishLines)
+        QVERIFY2(read.err.contains(line) == english, qPrintable(line + u": "_s + read.err));
+    for (const QString &line : chineseLines)
+        QVERIFY2(read.err.contains(line) == chinese, qPrintable(line + u": "_s + read.err));
+    if (!chinese)
+        QVERIFY2(!QRegularExpression(u"[\\x{4e00}-\\x{9fff}]"_s).match(read.err).hasMatch(),
+                 qPrintable(read.err));
 }
 
 QTEST_GUILESS_MAIN(TestCli)

@@ -49,14 +49,15 @@ touch club.norvo notes.txt settings.ini
 
 expect "defaults exit ports read write" norvo-cli ""
 expect "write" norvo-cli wr
-expect "--dry-run --help --port --settings --trace --verify --version" norvo-cli write --
-expect "--help --output --settings --trace --version" norvo-cli defaults --
+expect "--dry-run --help --lang --port --settings --trace --verify --version" norvo-cli write --
+expect "--help --lang --output --settings --trace --version" norvo-cli defaults --
 expect "--output" norvo-cli read --o
 expect "club.norvo folder" norvo-cli write ""
 expect "" norvo-cli write club.norvo ""
 expect "club.norvo folder" norvo-cli read -o ""
 expect "folder settings.ini" norvo-cli read --settings ""
 expect "club.norvo folder notes.txt settings.ini" norvo-cli read --trace ""
+expect "zh" norvo-cli --lang z
 
 # Every port but the simulator's leads nowhere.
 ini="$work/here/settings.ini"
