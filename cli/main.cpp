@@ -15,13 +15,14 @@
 #include "link/inifile.h"
 #include "link/portnames.h"
 #include "link/serialtrace.h"
+#include "session/messages.h"
+#include "session/portresolver.h"
 #include "session/session.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
-#include <QTemporaryDir>
 
 #include <cstdio>
 #include <set>
@@ -44,9 +45,7 @@ enum Status
     Interrupted = 130,   // Ctrl+C (or SIGTERM); the port is closed
 };
 
-const QString Section = u"DURUzuv"_s;
 const QString PortMap = u"PortMap"_s;
-constexpr int ScannedPorts = 16;
 
 Status statusFor(Session::Error error)
 {
@@ -97,39 +96,27 @@ QString canonical(const QString &path)
     return resolved.isEmpty() ? path : resolved;
 }
 
-// The session works on a copy of the settings file, so that a shell tool never changes what
-// the window remembers (the last port, the line settings), and so that a device path given on
-// the command line becomes a port number through a PortMap entry of the copy alone.
-class PortChoice
+// The ports of the user's settings file, and a device named with --port under a port name of
+// its own. Nothing is written anywhere: the device stays in memory, and the sessions keep their
+// line settings in memory, so a shell tool never changes what the window remembers.
+class PortChoice : public SettingsFilePorts
 {
 public:
-    // Empty error when the port could be set up.
-    QString prepare(const QString &userSettings, const QString &port)
+    explicit PortChoice(const QString &userSettings)
+        : SettingsFilePorts(userSettings), m_settings(userSettings)
     {
-        if (!m_dir.isValid())
-            return u"cannot make a temporary folder: %1"_s.arg(m_dir.errorString());
-        m_settings = m_dir.filePath(u"DURUzuv.ini"_s);
+    }
+
+    // Empty error when the port could be set up.
+    QString prepare(const QString &port)
+    {
         // Read as the window reads it: a FIFO, a device or a huge file is refused, not waited on,
         // and the tool goes on without it as the window does.
-        const IniFile original(userSettings);
-        const QByteArray content = original.contents();
-        if (original.problem() != IniFile::Problem::None)
+        m_settings.contents();
+        if (m_settings.problem() != IniFile::Problem::None)
             tell(Language::say(u"%1 ; going on without it"_s, u"%1；不用它，继续"_s)
-                 .arg(original.problemString()));
-        // A scratch copy needs no sync to the disk, which on an SD card can take longer than the
-        // rest of the start-up.
-        if (!content.isEmpty()) {
-            QFile copyFile(m_settings);
-            if (!copyFile.open(QIODevice::WriteOnly) || copyFile.write(content) != content.size() ||
-                !copyFile.flush())
-                return u"cannot write %1: %2"_s.arg(m_settings, copyFile.errorString());
-        }
-        IniFile copy(m_settings);
-        if (port.isEmpty()) {
-            m_port = original.read(Section, u"par5"_s);
-            return {};
-        }
-        if (port.startsWith(u"COM"_s) && PortNames::number(port)) {
+                     .arg(m_settings.problemString()));
+        if (port.isEmpty() || (port.startsWith(u"COM"_s) && PortNames::number(port))) {
             m_port = port;
             return {};
         }
@@ -138,44 +125,80 @@ public:
                 .arg(port);
 
         // The port number that already stands for the device keeps its name in messages.
-        std::set<int> numbers;
-        for (int n = 1; n <= ScannedPorts; ++n)
-            numbers.insert(n);
-        for (int n : mappedPorts(copy))
-            numbers.insert(n);
-        for (int n : numbers) {
-            const QString device = PortNames::device(n, &copy);
+        for (const QString &name : ports()) {
+            const QString device = SettingsFilePorts::device(name);
             if (!device.isEmpty() && canonical(device) == canonical(port)) {
-                m_port = u"COM"_s + QString::number(n);
+                m_port = name;
                 return {};
             }
         }
-        int free = ScannedPorts + 1;
-        while (!PortNames::device(free, &copy).isEmpty())
+        int free = PortNames::ScannedPorts + 1;
+        while (!SettingsFilePorts::device(PortNames::name(free)).isEmpty())
             ++free;
-        m_port = u"COM"_s + QString::number(free);
-        if (!copy.write(PortMap, m_port, port))
-            return u"cannot write %1"_s.arg(m_settings);
+        m_port = PortNames::name(free);
+        m_device = port;
         return {};
     }
 
-    QString settingsPath() const { return m_settings; }
+    // The port given with --port, under its port name; empty when none was given.
     QString port() const { return m_port; }
     // --trace: every session of the run records its port here; nullptr without.
     SerialTrace *trace() const { return m_trace; }
     void setTrace(SerialTrace *trace) { m_trace = trace; }
 
+    QString device(const QString &portName) const override
+    {
+        if (!m_device.isEmpty() && portName == m_port)
+            return m_device;
+        return SettingsFilePorts::device(portName);
+    }
+
+    // Those of the window and the ones the settings file maps beyond them.
+    QStringList ports() const override
+    {
+        std::set<int> numbers;
+        for (int n = 1; n <= PortNames::ScannedPorts; ++n)
+            numbers.insert(n);
+        for (int n : mappedPorts(m_settings))
+            numbers.insert(n);
+        QStringList names;
+        for (int n : numbers)
+            names.append(PortNames::name(n));
+        return names;
+    }
+
 private:
     SerialTrace *m_trace = nullptr;
-    QTemporaryDir m_dir;
-    QString m_settings;
+    IniFile m_settings;
     QString m_port;
+    QString m_device; // the device path given with --port, when it was one
+};
+
+// One command's conversation: the fields in memory, the terminal as its view, the line settings
+// kept in memory, on the port given, else on the one the window used last.
+class CliSession
+{
+public:
+    CliSession(PortChoice &choice, FieldAccess &fields)
+        : m_view(choice.port()),
+          m_session(choice.mapFile(), choice, fields, m_view, Session::Storage::Memory)
+    {
+        m_session.setTrace(choice.trace());
+        if (choice.port().isEmpty())
+            m_view.setPortText(m_session.rememberedPort());
+    }
+    Session &operator*() { return m_session; }
+    Session *operator->() { return &m_session; }
+
+private:
+    TerminalView m_view;
+    Session m_session;
 };
 
 // A profile to a file, or to stdout when none is named.
 Status output(const Profile &profile, const QString &path)
 {
-    const QString program = u"Norvo CONFIG " NORVO_VERSION ""_s;
+    const QString program = Messages::ProgramAndVersion;
     if (path.isEmpty() || path == u"-") {
         printData(profile.toUtf8(program));
         return Success;
@@ -193,25 +216,21 @@ Status output(const Profile &profile, const QString &path)
 // pause.
 void stopOnInterrupt(Session &session, InterruptWatch &watch)
 {
-    QObject::connect(&watch, &InterruptWatch::interrupted, &session, [&session] {
-        if (session.busy())
-            session.stop();
-    });
+    QObject::connect(&watch, &InterruptWatch::interrupted, &session,
+                     [&session] { session.stop(); });
 }
 
 // A read into the fields, Ctrl+C stopping it.
-Session::Error readInto(FieldAccess &fields, const PortChoice &choice, InterruptWatch &watch)
+Session::Error readInto(FieldAccess &fields, PortChoice &choice, InterruptWatch &watch)
 {
-    TerminalView view(choice.port());
-    Session session(choice.settingsPath(), fields, view);
-    session.setTrace(choice.trace());
-    stopOnInterrupt(session, watch);
+    CliSession session(choice, fields);
+    stopOnInterrupt(*session, watch);
     if (watch.wasInterrupted())
         return Session::Error::Stopped;
-    return session.read();
+    return session->read();
 }
 
-Status commandRead(const PortChoice &choice, const QString &outputPath, InterruptWatch &watch)
+Status commandRead(PortChoice &choice, const QString &outputPath, InterruptWatch &watch)
 {
     tell(Language::say(u"restart the tracker now; it is called every half second, twenty times"_s,
                        u"请立刻重新启动设备；每半秒呼叫一次，共二十次"_s));
@@ -296,7 +315,7 @@ Status dryRun(FieldValues &fields, const QString &path)
     return Success;
 }
 
-Status commandWrite(const PortChoice &choice, const QString &path, bool verify, bool dry,
+Status commandWrite(PortChoice &choice, const QString &path, bool verify, bool dry,
                     InterruptWatch &watch)
 {
     ProfileError error;
@@ -333,13 +352,11 @@ Status commandWrite(const PortChoice &choice, const QString &path, bool verify, 
     if (dry)
         return dryRun(fields, path);
 
-    TerminalView view(choice.port());
-    Session session(choice.settingsPath(), fields, view);
-    session.setTrace(choice.trace());
-    stopOnInterrupt(session, watch);
+    CliSession session(choice, fields);
+    stopOnInterrupt(*session, watch);
     if (watch.wasInterrupted())
         return Interrupted;
-    const Session::Error result = session.write();
+    const Session::Error result = session->write();
     if (result != Session::Error::None)
         return statusFor(result);
     if (!verify)
@@ -366,33 +383,19 @@ Status commandWrite(const PortChoice &choice, const QString &path, bool verify, 
     return Success;
 }
 
-Status commandExit(const PortChoice &choice)
+Status commandExit(PortChoice &choice)
 {
     FieldValues fields;
-    TerminalView view(choice.port());
-    Session session(choice.settingsPath(), fields, view);
-    session.setTrace(choice.trace());
-    // The exit opens the port with the line settings of the file, which a read of the window
-    // stores there first.
-    session.WriteCommSet(PortNames::applyRule(choice.port()), u"9600"_s, u"1"_s, u"n"_s, u"8"_s,
-                         u"0"_s, u"2048"_s, u"2048"_s);
-    session.exit(u"是否退出(EXIT) ?"_s);
-    return statusFor(session.error());
+    CliSession session(choice, fields);
+    session->exit();
+    return statusFor(session->error());
 }
 
-Status commandPorts(const PortChoice &choice)
+Status commandPorts(PortChoice &choice)
 {
     FieldValues fields;
-    TerminalView view(choice.port());
-    Session session(choice.settingsPath(), fields, view);
-    session.setTrace(choice.trace());
-    std::set<int> numbers;
-    for (int n = 1; n <= ScannedPorts; ++n)
-        numbers.insert(n);
-    for (int n : mappedPorts(IniFile(choice.settingsPath())))
-        numbers.insert(n);
-    const QList<Session::Port> ports =
-        session.scanPorts(QList<int>(numbers.begin(), numbers.end()));
+    CliSession session(choice, fields);
+    const QList<Session::Port> ports = session->ports().value_or(QList<Session::Port>());
     for (const Session::Port &port : ports)
         printData(u"%1\t%2\t%3\n"_s.arg(port.name, port.device, port.description).toUtf8());
     if (ports.isEmpty())
@@ -523,13 +526,13 @@ int main(int argc, char *argv[])
     if (command == u"defaults")
         return commandDefaults(parser.value(out));
 
-    const QString userSettings =
-        parser.isSet(settings) ? parser.value(settings) : IniFile::locate(u"DURUzuv.ini"_s);
-    PortChoice choice;
+    const QString userSettings = parser.isSet(settings)
+                                     ? parser.value(settings)
+                                     : IniFile::locate(Session::SettingsFileName);
+    PortChoice choice(userSettings);
     if (parser.isSet(traceOption))
         choice.setTrace(&trace);
-    if (const QString problem = choice.prepare(userSettings, parser.value(port));
-        !problem.isEmpty())
+    if (const QString problem = choice.prepare(parser.value(port)); !problem.isEmpty())
         return problem.startsWith(u"--port"_s) ? usage(problem) : (tell(problem), int(Unexpected));
 
     InterruptWatch watch;

@@ -3,6 +3,6 @@
 
 #include "config/fieldaccess.h"
 
-// The tracker's factory settings, as "Load Default" puts them into the fields. The window, the
-// command line, the tests and the tracker simulator all start from this one table.
+// The tracker's factory settings, as "Load Default" puts them into the fields, from the field
+// table. The window, the command line, the tests and the tracker simulator all start from it.
 void loadFactoryDefaults(FieldAccess &fields);

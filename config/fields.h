@@ -4,13 +4,64 @@
 #include "config/fieldaccess.h"
 
 #include <optional>
+#include <span>
 #include <QChar>
 #include <QStringList>
+#include <QStringView>
 
-// The values the tracker's settings may take, their factory defaults and their one-character
-// encodings, shared by the report decoding, the write and the tracker simulator.
+// The tracker's settings in one table: what each field is, the values it may take, its factory
+// default and its one-character encodings, shared by the report decoding, the write, profiles,
+// the window, the command line and the tracker simulator.
 namespace Fields {
 
+enum class Kind
+{
+    Label,          // shows the tracker's text; no setting, no default, not in profiles
+    Text,           // whatever the box holds
+    List,           // one of the list's items, or any text typed into it
+    ChoiceList,     // one of the list's items, or nothing chosen yet
+    Switch,         // 0 or 1
+    LockableSwitch, // 0, 1, or greyed because the tracker's model lacks the switch
+    OptionGroup,    // one of the option buttons, or none selected yet
+};
+
+// The numbers first to last as plain decimal texts, for a list whose items are numbers.
+struct NumberRange
+{
+    int first = 0;
+    int last = -1;
+};
+
+struct Row
+{
+    QStringView name;           // the field's name, also its key in profiles
+    std::optional<Field> field; // none for the output mode's option group
+    Kind kind;
+    int code;                         // the two-digit code of its report line and its command
+    std::span<const QStringView> words; // list items or option captions, in list order
+    NumberRange numbers;              // list items that are numbers, when `words` is empty
+    int typedLimit;                   // the longest text a user may type into its box; 0: none
+    // The protocol carries the value in typedLimit characters and no more (a report's stretch,
+    // a command without an end marker); a longer value cannot reach the tracker as it stands.
+    bool widthFixed;
+    QStringView factoryText; // the default of a text or list
+    int factoryState;        // the default of a switch, or the option selected by default
+    int loadOrder;           // its step in "Load Default", from 1; 0 for none
+};
+
+// Every field, in the order profiles write them.
+std::span<const Row> table();
+// The row of a field; the output mode's row has no field and is found by its kind.
+const Row &row(Field field);
+const Row &outputModeRow();
+// The rows that "Load Default" sets, in its order.
+QList<const Row *> inLoadOrder();
+
+// A field's key in profiles (the command line names it in its messages); empty for the version.
+QString profileKey(Field field);
+
+QStringList items(const Row &row);
+QStringList items(Field field);
 QStringList ssidItems();          // "1" .. "14"
 QStringList pttDelayItems();      // "60ms" .. "1000ms"; the tracker numbers them from 1
 QStringList digiPathItems();      // "Non" .. "WIDE1-1 WIDE2-2"; numbered from 0
@@ -19,12 +70,17 @@ QStringList offsetItems();        // "-45" .. "45"
 QStringList transModeItems();     // "Manual" .. "Smart+Manual"; numbered from 1
 QStringList outputModeCaptions(); // "KISS Out", "Waypoint Out", "UI Out"; numbered from 1
 
+// Whether a report line with this code sets fields.
+bool isReportCode(int code);
+
 // The smart beacon modes time their own beacons, so the delay time is for editing only in the
 // others.
 bool delayTimeEditable(const QString &transMode);
 
 // The longest text a user may type into a field's box; 0 for no limit.
 int maxTypedLength(Field field);
+// The most characters of the field the protocol carries; 0 where it sets no width.
+int protocolWidth(Field field);
 
 inline constexpr int ssidBias = 48;
 inline constexpr int offsetBias = 80;

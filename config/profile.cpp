@@ -19,39 +19,11 @@ const QString formatKey = u"Format"_s;
 const QString programKey = u"Program"_s;
 const QString locked = u"locked"_s;
 
-enum class Kind
-{
-    Text,       // whatever the box holds
-    Choice,     // one of the list's items, or nothing chosen yet
-    Switch,     // 0 or 1
-    Lockable,   // 0, 1, or greyed because the tracker's model lacks the switch
-    OutputMode, // a caption, or no button selected yet
-};
+using Fields::Kind;
 
 Kind kindOf(const std::optional<Field> &key)
 {
-    if (!key)
-        return Kind::OutputMode;
-    switch (*key) {
-    case Field::DigiPath:
-    case Field::SymbolTable:
-        return Kind::Choice;
-    case Field::MicE:
-    case Field::VirtualGps:
-    case Field::MapCorrection:
-    case Field::BeepEnable:
-        return Kind::Switch;
-    case Field::DigiEnable:
-    case Field::SavePower:
-        return Kind::Lockable;
-    default:
-        return Kind::Text;
-    }
-}
-
-QStringList choiceItems(Field field)
-{
-    return field == Field::DigiPath ? Fields::digiPathItems() : Fields::symbolTableItems();
+    return key ? Fields::row(*key).kind : Fields::outputModeRow().kind;
 }
 
 // What is wrong with a key's value; empty when it is fine.
@@ -61,21 +33,23 @@ QString kindProblem(const std::optional<Field> &field, const QString &value)
         return u"\""_s + texts.join(u"\", \""_s) + u"\""_s;
     };
     switch (kindOf(field)) {
+    case Kind::Label:
     case Kind::Text:
+    case Kind::List:
         return {};
-    case Kind::Choice:
-        if (value.isEmpty() || choiceItems(*field).contains(value))
+    case Kind::ChoiceList:
+        if (value.isEmpty() || Fields::items(*field).contains(value))
             return {};
-        return u"\"%1\" is not one of %2"_s.arg(value, quoted(choiceItems(*field)));
+        return u"\"%1\" is not one of %2"_s.arg(value, quoted(Fields::items(*field)));
     case Kind::Switch:
         if (value == u"0" || value == u"1")
             return {};
         return u"\"%1\" is not a switch value (0 or 1)"_s.arg(value);
-    case Kind::Lockable:
+    case Kind::LockableSwitch:
         if (value == u"0" || value == u"1" || value == locked)
             return {};
         return u"\"%1\" is not a switch value (0, 1 or locked)"_s.arg(value);
-    case Kind::OutputMode:
+    case Kind::OptionGroup:
         if (value.isEmpty() || Fields::outputModeCaptions().contains(value))
             return {};
         return u"\"%1\" is not one of %2"_s.arg(value, quoted(Fields::outputModeCaptions()));
@@ -180,58 +154,18 @@ QString ProfileError::message() const
 
 const QList<Profile::Key> &Profile::keys()
 {
-    static const QList<Key> all = {
-        {u"Callsign"_s, Field::Callsign},
-        {u"Ssid"_s, Field::Ssid},
-        {u"DigiPath"_s, Field::DigiPath},
-        {u"PttDelay"_s, Field::PttDelay},
-        {u"SymbolTable"_s, Field::SymbolTable},
-        {u"SymbolCode"_s, Field::SymbolCode},
-        {u"MicE"_s, Field::MicE},
-        {u"OutputMode"_s, std::nullopt},
-        {u"TransMode"_s, Field::TransMode},
-        {u"DelayTime"_s, Field::DelayTime},
-        {u"StatusText"_s, Field::StatusText},
-        {u"CommentText"_s, Field::CommentText},
-        {u"DigiEnable"_s, Field::DigiEnable},
-        {u"SavePower"_s, Field::SavePower},
-        {u"MapCorrection"_s, Field::MapCorrection},
-        {u"LongitudeOffset"_s, Field::LongitudeOffset},
-        {u"LatitudeOffset"_s, Field::LatitudeOffset},
-        {u"VirtualGps"_s, Field::VirtualGps},
-        {u"VirtualGpsPosition"_s, Field::VirtualGpsPosition},
-        {u"Frequency"_s, Field::Frequency},
-        {u"BeepEnable"_s, Field::BeepEnable},
-    };
+    static const QList<Key> all = [] {
+        QList<Key> keys;
+        for (const Fields::Row &row : Fields::table()) {
+            if (row.kind != Kind::Label)
+                keys.append({row.name.toString(), row.field});
+        }
+        return keys;
+    }();
     return all;
 }
 
 namespace {
-
-// The order in which "Load Default" sets the fields; the interaction rules see the same steps.
-const QStringList applyOrder = {
-    u"Callsign"_s,
-    u"Ssid"_s,
-    u"DigiPath"_s,
-    u"SymbolTable"_s,
-    u"SymbolCode"_s,
-    u"PttDelay"_s,
-    u"MicE"_s,
-    u"StatusText"_s,
-    u"CommentText"_s,
-    u"DigiEnable"_s,
-    u"TransMode"_s,
-    u"DelayTime"_s,
-    u"OutputMode"_s,
-    u"MapCorrection"_s,
-    u"LongitudeOffset"_s,
-    u"LatitudeOffset"_s,
-    u"SavePower"_s,
-    u"VirtualGps"_s,
-    u"VirtualGpsPosition"_s,
-    u"Frequency"_s,
-    u"BeepEnable"_s,
-};
 
 const Profile::Key *knownKey(const QString &name)
 {
@@ -517,7 +451,8 @@ void Profile::readFields(const FieldAccess &fields)
                     caption = Fields::outputModeCaptions().at(index);
             }
             setValue(key.name, caption);
-        } else if (kindOf(key.field) == Kind::Switch || kindOf(key.field) == Kind::Lockable) {
+        } else if (kindOf(key.field) == Kind::Switch ||
+                   kindOf(key.field) == Kind::LockableSwitch) {
             const int state = fields.checkState(*key.field);
             setValue(key.name, state == 2 ? locked : QString::number(state));
         } else {
@@ -529,9 +464,10 @@ void Profile::readFields(const FieldAccess &fields)
 void Profile::applyTo(FieldAccess &fields, const std::function<void()> &runRules) const
 {
     QList<Field> lockedSwitches;
-    for (const QString &name : applyOrder) {
-        const Key &key = *knownKey(name);
-        const auto v = value(name);
+    // In the order "Load Default" sets the fields; the rules see the same steps.
+    for (const Fields::Row *row : Fields::inLoadOrder()) {
+        const Key &key = *knownKey(row->name.toString());
+        const auto v = value(key.name);
         if (!v)
             continue;
         if (!key.field) {
@@ -542,15 +478,18 @@ void Profile::applyTo(FieldAccess &fields, const std::function<void()> &runRules
         }
         const Field field = *key.field;
         switch (kindOf(field)) {
+        case Kind::Label:
+            break;
         case Kind::Text:
+        case Kind::List:
             fields.setText(field, *v);
             break;
-        case Kind::Choice:
+        case Kind::ChoiceList:
             // A drop-down list cannot show no choice again once it has one.
             if (!v->isEmpty())
                 fields.setText(field, *v);
             break;
-        case Kind::Lockable:
+        case Kind::LockableSwitch:
             if (*v == locked) {
                 lockedSwitches.append(field);
             } else if (fields.checkState(field) == 2) {
@@ -562,7 +501,7 @@ void Profile::applyTo(FieldAccess &fields, const std::function<void()> &runRules
         case Kind::Switch:
             fields.setCheckState(field, stateOf(*v));
             break;
-        case Kind::OutputMode:
+        case Kind::OptionGroup:
             break;
         }
     }

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "config/reportdecoding.h"
 
+#include "config/fieldrules.h"
 #include "config/fields.h"
 #include "config/writegroups.h"
 
@@ -119,9 +120,8 @@ void decodeTransMode(const ReportLine &line, FieldAccess &fields)
     if (!c || c->unicode() < u'1' || c->unicode() > u'5')
         return;
     const int index = c->unicode() - u'1';
-    const QString mode = Fields::transModeItems().at(index);
-    fields.setText(Field::TransMode, mode);
-    fields.setEnabled(Field::DelayTime, Fields::delayTimeEditable(mode));
+    fields.setText(Field::TransMode, Fields::transModeItems().at(index));
+    transModeRule(fields);
 }
 
 // Only the model lock of the version line holds a switch against its line: greyed and disabled
@@ -129,8 +129,7 @@ void decodeTransMode(const ReportLine &line, FieldAccess &fields)
 // shows what the tracker reports, or the next write would send back a stale value.
 void decodeLockableSwitch(const ReportLine &line, FieldAccess &fields, Field field)
 {
-    const bool modelLocked = fields.checkState(field) == 2 && !fields.isEnabled(field);
-    if (!modelLocked)
+    if (!isModelLocked(fields, field))
         setSwitch(line, fields, field);
 }
 
@@ -146,13 +145,15 @@ void decodeOffsets(const ReportLine &line, FieldAccess &fields)
 void decodeVirtualGps(const ReportLine &line, FieldAccess &fields)
 {
     fields.setCheckState(Field::VirtualGps, line.is(4, u'1') ? 1 : 0);
-    fields.setText(Field::VirtualGpsPosition, line.text(5, 27));
+    fields.setText(Field::VirtualGpsPosition,
+                   line.text(5, Fields::protocolWidth(Field::VirtualGpsPosition)));
     if (fields.checkState(Field::VirtualGps) == 0)
         fields.setEnabled(Field::VirtualGpsPosition, false);
 }
 
-// The field code in characters 1 and 2, or -1 when they are not two digits.
-int fieldCode(const QString &line)
+} // namespace
+
+int reportFieldCode(const QString &line)
 {
     const auto digit = [&line](qsizetype i) {
         const char16_t c = line.at(i).unicode();
@@ -163,17 +164,15 @@ int fieldCode(const QString &line)
     return digit(0) * 10 + digit(1);
 }
 
-} // namespace
-
 void decodeReport(const QString &text, FieldAccess &fields)
 {
     const ReportLine line(text);
-    switch (fieldCode(text)) {
+    switch (reportFieldCode(text)) {
     case 0:
         decodeVersion(line, fields);
         break;
     case 1:
-        fields.setText(Field::Callsign, line.text(4, 6));
+        fields.setText(Field::Callsign, line.text(4, Fields::protocolWidth(Field::Callsign)));
         if (const auto c = line.at(10))
             fields.setText(Field::Ssid, QString::number(Fields::ssidFromChar(*c)));
         break;
@@ -217,7 +216,7 @@ void decodeReport(const QString &text, FieldAccess &fields)
         decodeVirtualGps(line, fields);
         break;
     case 16:
-        fields.setText(Field::Frequency, line.text(4, 8));
+        fields.setText(Field::Frequency, line.text(4, Fields::protocolWidth(Field::Frequency)));
         break;
     case 17:
         fields.setCheckState(Field::BeepEnable, line.is(4, u'0') ? 0 : 1);

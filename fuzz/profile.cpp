@@ -3,6 +3,7 @@
 // program's own writing and reading, and fill the fields without harm; a file it refuses must
 // say where.
 
+#include "config/fieldrules.h"
 #include "config/fieldvalues.h"
 #include "config/profile.h"
 
@@ -38,7 +39,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         check(again->value(key.name) == profile->value(key.name));
     check(again->toUtf8(QStringLiteral("fuzz")) == written);
 
+    // With the window's rule run where the window runs it; a switch the file locks stays locked.
     FieldValues fields;
-    profile->applyTo(fields);
+    profile->applyTo(fields, [&fields] { virtualGpsRule(fields); });
+    for (const Profile::Key &key : Profile::keys()) {
+        if (key.field && profile->value(key.name) == QStringLiteral("locked"))
+            check(isModelLocked(fields, *key.field));
+    }
     return 0;
 }

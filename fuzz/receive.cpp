@@ -14,28 +14,28 @@
 
 namespace {
 
-constexpr Field AllFields[] = {
-    Field::Version,       Field::Callsign,           Field::Ssid,           Field::DigiPath,
-    Field::SymbolTable,   Field::SymbolCode,         Field::PttDelay,       Field::MicE,
-    Field::CommentText,   Field::StatusText,         Field::TransMode,      Field::DelayTime,
-    Field::VirtualGps,    Field::VirtualGpsPosition, Field::DigiEnable,     Field::SavePower,
-    Field::MapCorrection, Field::LongitudeOffset,    Field::LatitudeOffset, Field::Frequency,
-    Field::BeepEnable,
-};
+// Every field of the table.
+const QList<Field> &allFields()
+{
+    static const QList<Field> all = [] {
+        QList<Field> fields;
+        for (const Fields::Row &row : Fields::table()) {
+            if (row.field)
+                fields.append(*row.field);
+        }
+        return fields;
+    }();
+    return all;
+}
 
-// The longest text the decoding may put into a field: what its report line's stretch holds.
+// The longest text the decoding may put into a field: what its report line's stretch holds. The
+// delay time goes out in four digits but is reported to the line's end.
 qsizetype cut(Field field)
 {
-    switch (field) {
-    case Field::Callsign:
-        return 6;
-    case Field::VirtualGpsPosition:
-        return 27;
-    case Field::Frequency:
-        return 8;
-    default:
-        return LineAssembly::MaxLineLength - 3;
-    }
+    const int width = Fields::protocolWidth(field);
+    if (width > 0 && field != Field::DelayTime)
+        return width;
+    return LineAssembly::MaxLineLength - 3;
 }
 
 void check(bool condition)
@@ -46,7 +46,7 @@ void check(bool condition)
 
 void checkSame(const FakeFields &a, const FakeFields &b)
 {
-    for (const Field field : AllFields) {
+    for (const Field field : allFields()) {
         check(a.text(field) == b.text(field));
         check(a.checkState(field) == b.checkState(field));
         check(a.isEnabled(field) == b.isEnabled(field));
@@ -110,7 +110,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         check(path.lineBuffer() == reference.line);
         check(path.connected() == reference.connected);
         check(path.acknowledged() == reference.acknowledged);
-        for (const Field field : AllFields) {
+        for (const Field field : allFields()) {
             check(fields.text(field).size() <= cut(field));
             const int state = fields.checkState(field);
             check(state >= 0 && state <= 2);

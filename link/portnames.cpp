@@ -7,6 +7,11 @@
 
 namespace PortNames {
 
+QString name(int n)
+{
+    return QStringLiteral("COM%1").arg(n);
+}
+
 QString applyRule(const QString &chooserText)
 {
     return chooserText.startsWith(u"COM") ? chooserText : QStringLiteral("COM1");
@@ -36,11 +41,10 @@ QString device(int n, const IniFile *settings)
         return {};
 #ifdef Q_OS_WIN
     Q_UNUSED(settings);
-    return QStringLiteral("COM%1").arg(n);
+    return name(n);
 #else
     if (settings) {
-        const QString mapped =
-            settings->read(QStringLiteral("PortMap"), QStringLiteral("COM%1").arg(n));
+        const QString mapped = settings->read(QStringLiteral("PortMap"), name(n));
         if (!mapped.isEmpty())
             return mapped;
     }

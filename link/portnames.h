@@ -8,6 +8,12 @@ class IniFile;
 
 namespace PortNames {
 
+// The ports the program looks for and lists: COM1 to COM16.
+constexpr int ScannedPorts = 16;
+
+// "COMn".
+QString name(int n);
+
 // The port chooser's text must begin with "COM"; anything else becomes "COM1".
 QString applyRule(const QString &chooserText);
 

@@ -197,7 +197,7 @@ QString SerialControl::devicePath() const
 QString SerialControl::portLabel() const
 {
     const QString device = devicePath();
-    const QString name = QStringLiteral("COM%1").arg(m_number);
+    const QString name = PortNames::name(m_number);
     return device.isEmpty() || device == name ? name : QStringLiteral("%1 (%2)").arg(name, device);
 }
 

@@ -75,6 +75,14 @@ QString readOutcome(bool reportCame, const QString &unsavedSettingsPath)
            notSavedEnglish(unsavedSettingsPath);
 }
 
+QString readStopped(bool partly)
+{
+    if (partly)
+        return u"读取已停止，显示的设置可能不完整"_s + CrLf +
+               u"Read stopped ; the settings shown may be incomplete"_s;
+    return u"读取已停止"_s + CrLf + u"Read stopped"_s;
+}
+
 QString transferRunning()
 {
     return u"正在读写设备，请稍候！"_s + CrLf + u"A read or write is running, please wait !"_s;
@@ -133,6 +141,16 @@ QString writeCheckFailed(const QString &checkMessage, int groupsSent)
 QString defaultsLoaded()
 {
     return u"默认读取成功！！！"_s + CrLf + u"Default Load Successed"_s;
+}
+
+QString exitQuestion()
+{
+    return u"是否退出(EXIT) ?"_s;
+}
+
+QString closeQuestion()
+{
+    return u"是否退出(Exit) ?"_s;
 }
 
 QString settingsFileUnused(const QString &problem)

@@ -13,6 +13,11 @@ namespace Messages {
 
 inline const QString CrLf = QStringLiteral("\r\n");
 
+// The program's name, as its window's title shows it.
+inline const QString ProgramName = QStringLiteral("Norvo CONFIG");
+// The name and version, as a profile names the program that wrote it.
+inline const QString ProgramAndVersion = ProgramName + QStringLiteral(" " NORVO_VERSION);
+
 QString progress(int attempt, int tries);
 // The last try unanswered. unsavedSettingsPath: the settings file that could not keep the port
 // chosen (the conversation went on with it), or empty.
@@ -21,6 +26,8 @@ QString connectionFails(int tries, const QString &unsavedSettingsPath = {});
 QString connected();
 // The whole outcome of a read, composed when its last wait ends.
 QString readOutcome(bool reportCame, const QString &unsavedSettingsPath = {});
+// A read stopped by the user; partly: some of the report had come, so the fields hold part of it.
+QString readStopped(bool partly);
 QString transferRunning();
 QString portOpening(const QString &portName);
 QString writing();
@@ -33,6 +40,9 @@ QString writeInterrupted(int groupsSent, int groups);
 // A field spoiled during a pause of the write failed its check where it guards its group.
 QString writeCheckFailed(const QString &checkMessage, int groupsSent);
 QString defaultsLoaded();
+// The questions before the program ends: by the "Exit" button, and by the window's close box.
+QString exitQuestion();
+QString closeQuestion();
 // The settings file was refused or could not be read (problem: the file's own sentence, naming
 // it); the program runs with its defaults and never writes over such a file.
 QString settingsFileUnused(const QString &problem);

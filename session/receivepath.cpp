@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "session/receivepath.h"
 
+#include "config/fields.h"
 #include "config/reportdecoding.h"
 #include "link/lineassembly.h"
 
@@ -40,14 +41,7 @@ private:
 // A complete line whose first two characters are one of the report's field codes.
 bool isReportLine(const QString &line)
 {
-    if (line.size() < 2)
-        return false;
-    const char16_t tens = line[0].unicode();
-    const char16_t units = line[1].unicode();
-    if (tens < u'0' || tens > u'9' || units < u'0' || units > u'9')
-        return false;
-    const int code = (tens - u'0') * 10 + (units - u'0');
-    return code <= 17 && code != 11;
+    return Fields::isReportCode(reportFieldCode(line));
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include "link/portnames.h"
 #include "link/timedwait.h"
 #include "session/messages.h"
+#include "session/portresolver.h"
 #include "session/sessionview.h"
 
 #include <utility>
@@ -19,10 +20,7 @@ const QString Section = u"DURUzuv"_s;
 const QString LineSettings = u"9600,n,8,1"_s;
 const QString ReadCaption = u"Read Config"_s;
 const QString StopCaption = u"Stop"_s;
-constexpr int ScannedPorts = 16;
 constexpr int SetupTries = 20;
-// The serial control reports a failure one turn of the event loop after it saw it.
-constexpr int PortFailureLatencyMs = 100;
 
 // Holds a value for the length of a scope and gives the old one back on every way out, so a
 // sequence that runs nested inside another one's wait hands the outer one its state back.
@@ -58,26 +56,61 @@ private:
 
 } // namespace
 
-Session::Session(QString settingsPath, FieldAccess &fields, SessionView &view, QObject *parent)
+const QString Session::SettingsFileName = u"DURUzuv.ini"_s;
+
+Session::Session(QString settingsPath, PortResolver &ports, FieldAccess &fields, SessionView &view,
+                 Storage storage, QObject *parent)
     : QObject(parent), m_settingsPath(std::move(settingsPath)),
-      m_settingsFile(std::make_unique<IniFile>(m_settingsPath)), m_fields(fields), m_view(view)
+      m_settingsFile(std::make_unique<IniFile>(m_settingsPath)), m_ports(ports), m_fields(fields),
+      m_view(view), m_storage(storage)
 {
-    // The map is read at every open, so a PortMap entry written while the program runs counts.
-    MSComm1.setDeviceResolver([this](int n) { return portDevice(n); });
+    MSComm1.setDeviceResolver([this](int n) { return m_ports.device(PortNames::name(n)); });
     connect(&MSComm1, &SerialControl::commEvent, this, &Session::OnSerialEvent);
-    connect(&MSComm1, &SerialControl::failed, this, &Session::onPortFailed);
+    connect(&MSComm1, &SerialControl::failed, this, &Session::reportDrop);
 }
 
 Session::~Session() = default;
 
-QString Session::rememberedPort() const
+// What a request may do while something else runs, by what runs. A read stopped by the user is
+// still unwinding out of its wait: a new read may start (it runs before the stopped one ends),
+// a write may not.
+Session::Answer Session::admit(Request request) const
 {
-    return ReadINI(Section, u"par5"_s, m_settingsPath);
+    enum Activity
+    {
+        Idle,
+        Reading,
+        StoppedRead,
+        Writing,
+        Exiting,
+        Ending,
+        Activities
+    };
+    using enum Answer;
+    // Columns: Read, Write, Stop, Exit, Close, ListPorts.
+    static constexpr Answer Table[Activities][6] = {
+        /* Idle        */ {Start, Start, Ignore, Start, Start, Start},
+        /* Reading     */ {Stop, Refuse, Stop, Start, Start, Ignore},
+        /* StoppedRead */ {Start, Refuse, Ignore, Start, Start, Ignore},
+        /* Writing     */ {Refuse, Refuse, Stop, Start, Start, Ignore},
+        /* Exiting     */ {Refuse, Refuse, Ignore, Ignore, Ignore, Ignore},
+        /* Ending      */ {Ignore, Ignore, Ignore, Ignore, Accept, Ignore},
+    };
+    Activity now = Idle;
+    if (m_ending)
+        now = Ending;
+    else if (m_exiting)
+        now = Exiting;
+    else if (m_transfer == Transfer::Writing)
+        now = Writing;
+    else if (m_transfer == Transfer::Reading)
+        now = MSComm1.isOpen() ? Reading : StoppedRead;
+    return Table[now][int(request)];
 }
 
-QString Session::portDevice(int number) const
+QString Session::rememberedPort() const
 {
-    return PortNames::device(number, m_settingsFile.get());
+    return commSetting(u"par5"_s);
 }
 
 // The session's own file is parsed once and again only when it changed on disk; START alone
@@ -108,25 +141,34 @@ bool Session::WriteCommSet(const QString &portNo, const QString &baudRate, const
         {u"par3"_s, parity},   {u"par2"_s, dataBits},   {u"par0"_s, flowControl},
         {u"InBuff"_s, inBuff}, {u"OutBuff"_s, outBuff},
     };
+    if (m_storage == Storage::Memory) {
+        m_memoryCommSet = values;
+        return true;
+    }
     bool saved = true;
     for (const auto &[key, value] : values)
         saved = WriteINI(Section, key, value, m_settingsPath) && saved;
-    // START reads the line settings back from the file; one that could not store them would
-    // otherwise send it to whichever port the file remembered.
-    m_unsavedCommSet = saved ? QList<std::pair<QString, QString>>() : values;
+    // START reads the line settings back; from a file that could not store them it would
+    // otherwise take whichever port the file remembered.
+    m_memoryCommSet = saved ? QList<std::pair<QString, QString>>() : values;
     return saved;
+}
+
+bool Session::storeCommSet(const QString &portName)
+{
+    return WriteCommSet(portName, u"9600"_s, u"1"_s, u"n"_s, u"8"_s, u"0"_s, u"2048"_s, u"2048"_s);
 }
 
 QString Session::commSetting(const QString &key) const
 {
-    for (const auto &[unsavedKey, value] : m_unsavedCommSet) {
-        if (unsavedKey == key)
+    for (const auto &[memoryKey, value] : m_memoryCommSet) {
+        if (memoryKey == key)
             return value;
     }
     return ReadINI(Section, key, m_settingsPath);
 }
 
-bool Session::START()
+bool Session::openPort()
 {
     MSComm1.setSettings(LineSettings);
 
@@ -136,7 +178,7 @@ bool Session::START()
         return false;
     }
     const auto number = PortNames::number(portName);
-    const QString device = number ? portDevice(*number) : QString();
+    const QString device = number ? m_ports.device(portName) : QString();
     const auto badValue = [&](const QString &key) {
         setStatus(Messages::portProblem(portName, device, Messages::badSetting(key)));
         return false;
@@ -154,7 +196,7 @@ bool Session::START()
     }
     if (device.isEmpty()) {
         setStatus(
-            Messages::portProblem(portName, {}, Messages::noDevice(portName, m_settingsPath)));
+            Messages::portProblem(portName, {}, Messages::noDevice(portName, m_ports.mapFile())));
         return false;
     }
     MSComm1.setCommPort(*number);
@@ -175,9 +217,27 @@ bool Session::START()
             Messages::portProblem(portName, MSComm1.devicePath(), Messages::reasonFor(MSComm1)));
         return false;
     }
+    m_held = true;
+    m_dropReported = false;
+    return true;
+}
 
+void Session::closePort()
+{
+    m_held = false;
+    MSComm1.close();
+}
+
+bool Session::START()
+{
+    if (!openPort())
+        return false;
     setStatus(Messages::portOpening(commSetting(u"par5"_s)));
     WaitMs(200);
+    if (lineDropped()) {
+        reportDrop();
+        return false;
+    }
     MSComm1.clearInput();
     return true;
 }
@@ -185,29 +245,26 @@ bool Session::START()
 void Session::WaitMs(int ms)
 {
     // A dropped line ends the sequence at once rather than after the pause it was in.
-    waitMs(ms, [this] { return m_portFailed; });
+    waitMs(ms, [this] { return lineDropped(); });
 }
 
-QList<Session::Port> Session::scanPorts()
+std::optional<QList<Session::Port>> Session::ports()
 {
-    QList<int> numbers;
-    for (int n = 1; n <= ScannedPorts; ++n)
-        numbers.append(n);
-    return scanPorts(numbers);
-}
-
-QList<Session::Port> Session::scanPorts(const QList<int> &numbers)
-{
-    QList<Port> ports;
-    for (int n : numbers) {
-        MSComm1.setCommPort(n);
+    if (admit(Request::ListPorts) != Answer::Start)
+        return std::nullopt;
+    QList<Port> found;
+    for (const QString &name : m_ports.ports()) {
+        const auto number = PortNames::number(name);
+        if (!number)
+            continue;
+        MSComm1.setCommPort(*number);
         if (!MSComm1.open())
             continue;
         MSComm1.close();
         const QString device = MSComm1.devicePath();
-        ports.append({u"COM"_s + QString::number(n), device, describePort(device)});
+        found.append({name, device, describePort(device)});
     }
-    return ports;
+    return found;
 }
 
 void Session::OnSerialEvent(int code)
@@ -215,6 +272,24 @@ void Session::OnSerialEvent(int code)
     if (code != 2)
         return;
     m_receive.OnSerialEvent(MSComm1.takeInput(), m_fields);
+}
+
+bool Session::lineDropped() const
+{
+    // The control reports itself closed at the failure and signals it one event-loop turn
+    // later; its error stays until the next open.
+    return m_held && MSComm1.error() == SerialControl::Error::Gone;
+}
+
+void Session::reportDrop()
+{
+    // Said once, by whichever comes first: the control's signal or the sequence that saw the
+    // port closed.
+    if (m_dropReported)
+        return;
+    m_dropReported = true;
+    setStatus(Messages::portFailed(PortNames::name(MSComm1.commPort()), MSComm1.devicePath(),
+                                   Messages::reasonFor(MSComm1)));
 }
 
 void Session::setStatus(const QString &text)
@@ -236,9 +311,25 @@ Session::Error Session::fail(Error error, const QString &status)
     return finish(error);
 }
 
+Session::Error Session::refuse()
+{
+    setStatus(Messages::transferRunning());
+    return Error::Busy;
+}
+
+Session::Error Session::endHere(Error error)
+{
+    if (m_ending)
+        return finish(Error::Stopped);
+    if (error == Error::LineDropped)
+        reportDrop();
+    backToIdle();
+    return finish(error);
+}
+
 void Session::backToIdle()
 {
-    MSComm1.close();
+    closePort();
     m_view.setReadCaption(ReadCaption);
     m_view.setReadEnabled(true);
     m_view.setWriteEnabled(true);
@@ -255,48 +346,41 @@ QString Session::chosenPort()
 
 Session::Error Session::read()
 {
-    if (m_ending)
+    switch (admit(Request::Read)) {
+    case Answer::Start:
+        break;
+    case Answer::Stop:
+        stopRead();
         return Error::Stopped;
-    if (m_exiting || m_transfer == Transfer::Writing) {
-        setStatus(Messages::transferRunning());
-        return Error::Busy;
-    }
-    if (MSComm1.isOpen()) {
-        m_view.setReadCaption(ReadCaption);
-        MSComm1.close();
-        m_view.setReadEnabled(true);
+    case Answer::Refuse:
+        return refuse();
+    case Answer::Ignore:
+    case Answer::Accept:
         return Error::Stopped;
     }
 
     const Scoped transfer(m_transfer, Transfer::Reading);
-    m_portFailed = false;
     m_view.setReadCaption(StopCaption);
     m_view.setWriteEnabled(false);
+    // An answer or a line left from an earlier read (a tracker that answered late) is no
+    // answer to this one.
+    m_receive.clearConnected();
+    m_receive.clearLine();
+    m_reportFrom.reset();
 
-    WriteCommSet(chosenPort(), u"9600"_s, u"1"_s, u"n"_s, u"8"_s, u"0"_s, u"2048"_s, u"2048"_s);
-    const QString unsaved = m_unsavedCommSet.isEmpty() ? QString() : m_settingsPath;
-    if (!START()) {
-        backToIdle();
-        return finish(Error::Port);
-    }
-
-    // A dropped line leaves its message and the buttons back; the exit leaves everything to
-    // the ending program.
-    const auto stopHere = [this] {
-        if (m_ending)
-            return finish(Error::Stopped);
-        backToIdle();
-        return finish(Error::LineDropped);
-    };
+    const QString unsaved = storeCommSet(chosenPort()) ? QString() : m_settingsPath;
+    if (!START())
+        return endHere(lineDropped() ? Error::LineDropped : Error::Port);
 
     Error result = Error::NoAnswer;
     for (ConnectTry = 1; ConnectTry <= SetupTries; ++ConnectTry) {
-        if (stopped())
-            return stopHere();
-        m_status = Messages::progress(ConnectTry, SetupTries);
-        m_view.showProgress(m_status, ConnectTry, SetupTries);
+        if (m_ending || lineDropped())
+            return endHere(Error::LineDropped);
+        // Closed by a Stop, which said so, or by a read started after it, which has ended.
         if (!MSComm1.isOpen())
             return finish(Error::Stopped);
+        m_status = Messages::progress(ConnectTry, SetupTries);
+        m_view.showProgress(m_status, ConnectTry, SetupTries);
         MSComm1.send(u"@SETUP"_s);
         if (ConnectTry > SetupTries - 1)
             setStatus(Messages::connectionFails(SetupTries, unsaved));
@@ -305,12 +389,18 @@ Session::Error Session::read()
             MSComm1.send(u"@DISP"_s);
             m_receive.clearLine();
             m_receive.clearConnected();
-            const int linesBefore = m_receive.reportLines();
+            m_reportFrom = m_receive.reportLines();
             WaitMs(1000);
-            if (stopped())
-                return stopHere();
+            if (m_ending || lineDropped())
+                return endHere(Error::LineDropped);
+            if (!MSComm1.isOpen()) {
+                // Stopped in its final wait: the Stop said so; what is left is the clean-up.
+                backToIdle();
+                m_receive.clearLine();
+                return finish(Error::Stopped);
+            }
             // Only a report that came is a successful read; an answer to "@SETUP" alone is not.
-            const bool reportCame = m_receive.reportLines() > linesBefore;
+            const bool reportCame = m_receive.reportLines() > *m_reportFrom;
             setStatus(Messages::readOutcome(reportCame, unsaved));
             result = reportCame ? Error::None : Error::NoReport;
             break;
@@ -318,46 +408,36 @@ Session::Error Session::read()
         WaitMs(500);
     }
 
+    m_reportFrom.reset();
     backToIdle();
     m_receive.clearLine();
     return finish(result);
 }
 
-bool Session::openChosenPortForWrite()
+void Session::stopRead()
 {
-    // The port the user chose, not whichever one the control last held (the scan's last try).
-    const QString portName = chosenPort();
-    const auto number = PortNames::number(portName);
-    if (!number) {
-        setStatus(Messages::portProblem(portName, {}, Messages::portNameUnusable()));
-        return false;
-    }
-    if (portDevice(*number).isEmpty()) {
-        setStatus(
-            Messages::portProblem(portName, {}, Messages::noDevice(portName, m_settingsPath)));
-        return false;
-    }
-    MSComm1.setCommPort(*number);
-    MSComm1.setSettings(LineSettings);
-    if (!MSComm1.open()) {
-        setStatus(
-            Messages::portProblem(portName, MSComm1.devicePath(), Messages::reasonFor(MSComm1)));
-        return false;
-    }
-    return true;
+    m_view.setReadCaption(ReadCaption);
+    closePort();
+    m_view.setReadEnabled(true);
+    // Some of the report may have come: the fields then hold part of it.
+    const bool partly = m_reportFrom && m_receive.reportLines() > *m_reportFrom;
+    setStatus(Messages::readStopped(partly));
 }
 
 Session::Error Session::write()
 {
-    if (m_ending)
+    switch (admit(Request::Write)) {
+    case Answer::Start:
+        break;
+    case Answer::Refuse:
+    case Answer::Stop:
+        return refuse();
+    case Answer::Ignore:
+    case Answer::Accept:
         return Error::Stopped;
-    if (m_exiting || m_transfer != Transfer::None) {
-        setStatus(Messages::transferRunning());
-        return Error::Busy;
     }
 
     const Scoped transfer(m_transfer, Transfer::Writing);
-    m_portFailed = false;
     m_view.setReadEnabled(false);
     m_view.setWriteEnabled(false);
     // Only an acknowledgement of this write counts.
@@ -368,35 +448,34 @@ Session::Error Session::write()
     const QString problem = preflightFailureMessage(m_fields);
     if (!problem.isEmpty())
         return fail(Error::Check, problem);
-    if (!openChosenPortForWrite()) {
+    // Stored as the read stores it: the exit then addresses the tracker written last.
+    storeCommSet(chosenPort());
+    if (!openPort()) {
         backToIdle();
         return finish(Error::Port);
     }
-    const QString portName = u"COM"_s + QString::number(MSComm1.commPort());
     setStatus(Messages::writing());
 
     m_stopRequested = false;
     PortSink sink(MSComm1, [this](int ms) {
         WaitMs(ms);
-        return !stopped() && !m_stopRequested;
+        return !m_ending && !lineDropped() && !m_stopRequested;
     });
-    const WriteOutcome outcome = runWrite(m_fields, sink);
-    if (m_ending)
-        return finish(Error::Stopped);
-    // A send the line refused because the line itself failed: the port's report of it is already
-    // on its way through the event loop, and says more than the refused send would.
-    if (outcome.end == WriteOutcome::End::SendFailed && !MSComm1.isOpen() && !m_portFailed)
-        waitMs(PortFailureLatencyMs, [this] { return m_portFailed; });
+    return endWrite(runWrite(m_fields, sink));
+}
+
+// How a write ended, ranked: the program ending, then the line dropping (a send it refused says
+// less than the port's failure), then a stop asked for, then what the write itself reports.
+Session::Error Session::endWrite(const WriteOutcome &outcome)
+{
+    const bool stopAsked = std::exchange(m_stopRequested, false);
+    if (m_ending || lineDropped())
+        return endHere(Error::LineDropped);
     // A stop in the pause inside the virtual-GPS group ends that group as a failed send.
-    if (std::exchange(m_stopRequested, false) &&
+    if (stopAsked &&
         (outcome.end == WriteOutcome::End::Stopped || outcome.end == WriteOutcome::End::SendFailed))
         return fail(Error::Stopped,
                     Messages::writeInterrupted(outcome.groupsSent(), int(writeGroups().size())));
-    if (m_portFailed) {
-        // The port's own message says what happened to the line.
-        backToIdle();
-        return finish(Error::LineDropped);
-    }
 
     switch (outcome.end) {
     case WriteOutcome::End::CheckFailed:
@@ -407,7 +486,8 @@ Session::Error Session::write()
                     Messages::writeUnsendable(outcome.label(), outcome.groupsSent()));
     case WriteOutcome::End::SendFailed:
         return fail(Error::SendFailed,
-                    Messages::writeSendFailed(outcome.label(), portName, outcome.groupsSent()));
+                    Messages::writeSendFailed(outcome.label(), PortNames::name(MSComm1.commPort()),
+                                              outcome.groupsSent()));
     case WriteOutcome::End::Stopped:
     case WriteOutcome::End::Complete:
         break;
@@ -423,52 +503,67 @@ Session::Error Session::write()
 
 void Session::stop()
 {
-    if (m_transfer == Transfer::Reading && MSComm1.isOpen())
-        read();
-    else if (m_transfer == Transfer::Writing)
+    if (admit(Request::Stop) != Answer::Stop)
+        return;
+    if (m_transfer == Transfer::Reading)
+        stopRead();
+    else
         m_stopRequested = true;
 }
 
-bool Session::exit(const QString &question)
+bool Session::exit()
 {
-    // One question at a time: a second Exit or close request while the first is being asked
-    // or carried out does nothing.
-    if (m_ending || m_exiting)
-        return false;
+    return admit(Request::Exit) == Answer::Start && runExit(Messages::exitQuestion());
+}
+
+bool Session::close()
+{
+    switch (admit(Request::Close)) {
+    case Answer::Accept:
+        return true;
+    case Answer::Start:
+        return runExit(Messages::closeQuestion());
+    case Answer::Stop:
+    case Answer::Refuse:
+    case Answer::Ignore:
+        break;
+    }
+    return false;
+}
+
+bool Session::runExit(const QString &question)
+{
     const Scoped exiting(m_exiting, true);
 
     // A read or a write that holds the port lends it to the exit.
     const bool held = MSComm1.isOpen();
-    if (!held)
-        m_portFailed = false;
+    if (!held && m_storage == Storage::Memory)
+        storeCommSet(m_view.portText());
     const bool ready = held || START();
     if (!m_view.ask(question)) {
         if (!held)
-            MSComm1.close();
+            closePort();
         return false;
     }
 
     m_ending = true;
     // Without a port the user still gets out; the tracker then stays in its set-up mode, and
     // error() says why.
-    finish(Error::Port);
-    if (ready && (MSComm1.isOpen() || MSComm1.open())) {
-        finish(Error::None);
+    if (ready && !lineDropped()) {
         WaitMs(200);
-        MSComm1.send(u"@EXIT"_s);
+        if (!lineDropped())
+            MSComm1.send(u"@EXIT"_s);
         WaitMs(200);
-        MSComm1.send(u"@EXIT"_s);
+        if (!lineDropped())
+            MSComm1.send(u"@EXIT"_s);
     }
-    MSComm1.close();
+    if (lineDropped()) {
+        reportDrop();
+        finish(Error::LineDropped);
+    } else {
+        finish(ready ? Error::None : Error::Port);
+    }
+    closePort();
     emit ended();
     return true;
-}
-
-void Session::onPortFailed()
-{
-    m_portFailed = true;
-    const QString portName = u"COM"_s + QString::number(MSComm1.commPort());
-    setStatus(Messages::portFailed(portName, MSComm1.devicePath(), Messages::reasonFor(MSComm1)));
-    // A running sequence sees the failure as soon as its wait returns and ends itself; the
-    // buttons come back only then.
 }

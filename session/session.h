@@ -5,37 +5,47 @@
 //
 // What owns what: a Session owns the serial control (MSComm1), the receive path (LineBuffer,
 // ConnectedFlag, AckFlag) and the state of the sequence that runs. It borrows the fields
-// (FieldAccess, the window's controls or a profile in memory) and a view (SessionView: status,
-// buttons, port chooser, a question) from its front end, and reads and writes the settings file
-// whose path it is given. config/ supplies what the settings mean (decoding, write groups,
-// checks); link/ the port, the settings file and the timed wait.
+// (FieldAccess: the window's controls or a profile in memory), a view (SessionView: status,
+// buttons, port chooser, a question) and a port resolver (PortResolver: the device behind a port
+// name, the ports to look for) from its front end, and reads the settings file whose path it is
+// given. config/ supplies what the settings mean (decoding, write groups, checks); link/ the
+// port, the settings file and the timed wait.
+//
+// The front ends see read(), write(), stop(), exit(), close() and ports(). The steps of the
+// design (ReadINI, WriteINI, WriteCommSet, START, WaitMs) are the session's own.
 //
 // How a sequence runs: read(), write() and exit() are the front end's buttons. Each runs to its
 // end inside the call, pacing the tracker with WaitMs, which keeps handling events. So the
 // serial data event (OnSerialEvent) arrives inside those waits and raises the flags the waiting
 // sequence looks at, and so does the user's next click: a Stop (read() again), an Exit, or a
-// click on another button arrives as a nested call while a sequence waits. Each entry point
-// therefore first looks at what is running (a read, a write, an exit) and either refuses with a
-// message, stops the running read, or lends the port to the exit. A sequence that finds, after a
-// wait, that the program is ending or the line has dropped returns at once without touching the
-// port or the status again; a dropped line also cuts the running wait short.
+// click on another button arrives as a nested call while a sequence waits. What such a call may
+// do while something else runs is decided in one table (admit() in session.cpp). A sequence that
+// finds, after a wait, that the program is ending returns at once without touching the port or
+// the status again; one whose port closed by itself (the line dropped) says so, gives the buttons
+// back and returns. A dropped line also cuts the running wait short.
 
 #include "config/fieldaccess.h"
 #include "link/serialcontrol.h"
 #include "session/receivepath.h"
 
 #include <memory>
+#include <optional>
 #include <QList>
 #include <QObject>
 #include <QString>
 
 class IniFile;
+class PortResolver;
 class SessionView;
+struct WriteOutcome;
 
 class Session : public QObject
 {
     Q_OBJECT
 public:
+    // The settings file's name, beside the program or in the user's configuration folder.
+    static const QString SettingsFileName;
+
     // How the last read, write or exit ended; errorString() is the status it left.
     enum class Error
     {
@@ -59,19 +69,28 @@ public:
         QString description; // what the system knows of the device; may be empty
     };
 
-    // settingsPath: the program's settings file (DURUzuv.ini). The fields and the view outlive
-    // the session.
-    Session(QString settingsPath, FieldAccess &fields, SessionView &view,
-            QObject *parent = nullptr);
+    // Where the read and the write keep the port and the line settings they used, which the exit
+    // then uses.
+    enum class Storage
+    {
+        // The settings file: the next run shows the port again (the window).
+        SettingsFile,
+        // Memory only; the settings file is read but never written, and the exit takes the
+        // view's port (norvo-cli, which must not change what the window remembers).
+        Memory,
+    };
+
+    // settingsPath: the program's settings file (DURUzuv.ini). The ports, the fields and the
+    // view outlive the session.
+    Session(QString settingsPath, PortResolver &ports, FieldAccess &fields, SessionView &view,
+            Storage storage = Storage::SettingsFile, QObject *parent = nullptr);
     ~Session() override;
 
-    QString settingsPath() const { return m_settingsPath; }
-    // The port used last, as the settings file remembers it (par5).
+    // The port used last, as the settings remember it (par5).
     QString rememberedPort() const;
-    // The ports COM1 to COM16 that open now.
-    QList<Port> scanPorts();
-    // The same for the given port numbers, such as those beyond 16 that the port map names.
-    QList<Port> scanPorts(const QList<int> &numbers);
+    // The resolver's ports that open now; nothing while a sequence holds the serial control
+    // (a list then stays as it was).
+    std::optional<QList<Port>> ports();
 
     // "Read Config": the handshake, then the report into the fields; during a read, a Stop.
     Error read();
@@ -79,16 +98,14 @@ public:
     Error write();
     // For a front end without a Stop button (Ctrl+C of the command line): a running read stops
     // as its Stop does, a running write at its next pause, saying how many groups went out.
-    // Either way the port is closed and the sequence returns Error::Stopped.
+    // Either way the port is closed and the sequence returns Error::Stopped. Nothing otherwise.
     void stop();
-    // "Exit" and the window's close box: asks, and on yes tells the tracker to leave its set-up
-    // mode and emits ended(). True when the program is to end.
-    bool exit(const QString &question);
-
-    // An exit has been asked for and not yet answered no, or the program is ending.
-    bool exiting() const { return m_exiting || m_ending; }
-    bool ending() const { return m_ending; }
-    bool busy() const { return m_transfer != Transfer::None; }
+    // "Exit": asks, and on yes tells the tracker last read or written (else the remembered one)
+    // to leave its set-up mode and emits ended(). True when the program is to end.
+    bool exit();
+    // The window's close box: the same with its own question. True when the window may close,
+    // which it also may once the program is ending.
+    bool close();
 
     // Records every byte and event of the port from now on (nullptr: none); not owned.
     void setTrace(SerialTrace *trace) { MSComm1.setTrace(trace); }
@@ -98,21 +115,14 @@ public:
     // The status as last shown, lines separated by CR LF.
     QString status() const { return m_status; }
 
-    // The design's own steps, for whoever drives them one by one.
-    QString ReadINI(const QString &section, const QString &keyName, const QString &fileName) const;
-    bool WriteINI(const QString &section, const QString &keyName, const QString &newString,
-                  const QString &fileName);
-    bool WriteCommSet(const QString &portNo, const QString &baudRate, const QString &stopBits,
-                      const QString &parity, const QString &dataBits, const QString &flowControl,
-                      const QString &inBuff, const QString &outBuff);
-    // Configures MSComm1 from the settings file and opens the port. False, with the reason in
-    // the status, when the port cannot be opened.
-    bool START();
-    void WaitMs(int ms);
-
 signals:
     // The user confirmed the exit and the tracker has been told; the program ends now.
     void ended();
+
+protected:
+    // Lets time pass while events are handled; ends early when the line drops. Virtual so that
+    // a test can make something happen exactly as a wait ends.
+    virtual void WaitMs(int ms);
 
 private:
     enum class Transfer
@@ -121,38 +131,86 @@ private:
         Reading,
         Writing
     };
+    enum class Request
+    {
+        Read,
+        Write,
+        Stop,
+        Exit,
+        Close,
+        ListPorts,
+    };
+    enum class Answer
+    {
+        Start,  // run it
+        Stop,   // stop the running read or write
+        Refuse, // say a read or write is running
+        Ignore,
+        Accept, // the close of a program that is ending
+    };
+    Answer admit(Request request) const;
+
+    QString ReadINI(const QString &section, const QString &keyName, const QString &fileName) const;
+    bool WriteINI(const QString &section, const QString &keyName, const QString &newString,
+                  const QString &fileName);
+    bool WriteCommSet(const QString &portNo, const QString &baudRate, const QString &stopBits,
+                      const QString &parity, const QString &dataBits, const QString &flowControl,
+                      const QString &inBuff, const QString &outBuff);
+    // Configures MSComm1 from the stored settings, opens the port, says so and lets the tracker
+    // settle. False, with the reason in the status, when the port cannot be opened or dropped.
+    bool START();
+
+    // The port and the read's line settings, stored for START and the exit. False when the
+    // settings file would not keep them (they are used all the same).
+    bool storeCommSet(const QString &portName);
+    // The one opener of START and the write: MSComm1 set up from the stored settings and opened.
+    bool openPort();
+    void closePort();
+    // A setting of the line as stored: in memory where it is kept there, else from the file.
+    QString commSetting(const QString &key) const;
 
     void OnSerialEvent(int code);
-    void onPortFailed();
+    // The port closed by itself while open, whether or not its report of it has come yet.
+    bool lineDropped() const;
+    void reportDrop();
+    void stopRead();
     void setStatus(const QString &text);
     Error finish(Error error);
     Error fail(Error error, const QString &status);
+    Error refuse();
+    // A sequence that held the port ends: the buttons back (a dropped line said first), unless
+    // the program is ending.
+    Error endHere(Error error);
+    Error endWrite(const WriteOutcome &outcome);
+    bool runExit(const QString &question);
     void backToIdle();
     QString chosenPort();
-    bool openChosenPortForWrite();
-    // A setting of the line as START takes it: from the file, or, where the file could not
-    // store the last choice, the value that was meant for it.
-    QString commSetting(const QString &key) const;
-    QString portDevice(int number) const;
-    bool stopped() const { return m_ending || m_portFailed; }
 
     QString m_settingsPath;
     std::unique_ptr<IniFile> m_settingsFile;
+    PortResolver &m_ports;
     FieldAccess &m_fields;
     SessionView &m_view;
+    Storage m_storage;
     SerialControl MSComm1;
     ReceivePath m_receive;
     quint8 ConnectTry = 0;
     Transfer m_transfer = Transfer::None;
     bool m_exiting = false;
     bool m_ending = false;
-    // The port failed while a sequence held it; the sequence stops quietly and the failure
-    // message stays.
-    bool m_portFailed = false;
+    // The port the session opened last is meant to be open: it has not closed it itself.
+    bool m_held = false;
+    // The failure of the port opened last has been shown.
+    bool m_dropReported = false;
     // stop() asked the running write to end at its next pause.
     bool m_stopRequested = false;
-    // The line settings meant for the file when the file would not take them.
-    QList<std::pair<QString, QString>> m_unsavedCommSet;
+    // The report lines counted when "@DISP" went out, while the read waits for its report.
+    std::optional<int> m_reportFrom;
+    // The line settings kept in memory: all of them for Storage::Memory, else those the file
+    // would not take.
+    QList<std::pair<QString, QString>> m_memoryCommSet;
     QString m_status;
     Error m_error = Error::None;
+
+    friend class SessionProbe;
 };

@@ -107,6 +107,7 @@ private slots:
     void portByDevicePathLeavesSettingsAlone();
     void lastPortOfTheWindow();
     void exitSendsTwoExits();
+    void exitWithoutAPortSendsNothing();
     void listsPorts();
     void refusedSettingsFile_data();
     void refusedSettingsFile();
@@ -153,9 +154,11 @@ void TestCli::profileRoundTrip()
     Simulator target;
     QVERIFY(target.start(settings, 4, model));
     QVERIFY(settingsOf(target) != settingsOf(source));
+    const QByteArray settingsBefore = readFile(settings);
     const Run write = run({u"write"_s, file, u"--port"_s, u"COM4"_s, u"--settings"_s, settings});
     QVERIFY2(write.status == 0, qPrintable(write.err));
     QVERIFY2(write.err.contains(u"Write successful !"_s), qPrintable(write.err));
+    QCOMPARE(readFile(settings), settingsBefore);
     target.settle();
     QCOMPARE(settingsOf(target), settingsOf(source));
     // The free texts went out as Latin-1 bytes, byte for byte.
@@ -254,8 +257,10 @@ void TestCli::failureStatuses_data()
     QTest::newRow("output cannot be written")
         << QStringList{u"defaults"_s, u"-o"_s, u"/nonexistent/x.norvo"_s} << none << 3
         << u"/nonexistent/x.norvo"_s;
+    // The file to edit is the user's own settings file.
     QTest::newRow("port without a device")
-        << QStringList{u"read"_s, u"--port"_s, u"COM5"_s} << none << 4 << u"COM5"_s;
+        << QStringList{u"read"_s, u"--port"_s, u"COM20"_s} << none << 4
+        << u"add COM20=<device> to [PortMap] in @settings"_s;
     QTest::newRow("device that does not open")
         << QStringList{u"exit"_s, u"--port"_s, u"/dev/norvo-none"_s} << none << 4
         << u"/dev/norvo-none"_s;
@@ -283,6 +288,8 @@ void TestCli::failureStatuses()
     args.replaceInStrings(u"@defaults"_s, defaults);
     if (!args.isEmpty() && args.first() != u"defaults")
         args << u"--settings"_s << settings;
+
+    message.replace(u"@settings"_s, settings);
 
     const Run result = run(args);
     QCOMPARE(result.status, status);
@@ -394,10 +401,27 @@ void TestCli::exitSendsTwoExits()
     const QString settings = settingsIn(dir);
     Simulator sim;
     QVERIFY(sim.start(settings, 3));
+    const QByteArray before = readFile(settings);
     const Run exit = run({u"exit"_s, u"--port"_s, u"COM3"_s, u"--settings"_s, settings});
     QVERIFY2(exit.status == 0, qPrintable(exit.err));
     sim.settle();
     QCOMPARE(sim.received(), QByteArray("@EXIT@EXIT"));
+    // The port stays the window's to remember.
+    QCOMPARE(readFile(settings), before);
+}
+
+// No port given and none remembered: as in the window, nothing is sent, and it says why.
+void TestCli::exitWithoutAPortSendsNothing()
+{
+    QTemporaryDir dir;
+    const QString settings = settingsIn(dir);
+    Simulator sim;
+    QVERIFY(sim.start(settings, 1));
+    const Run exit = run({u"exit"_s, u"--settings"_s, settings});
+    QCOMPARE(exit.status, 4);
+    QVERIFY2(exit.err.contains(u"no port has been chosen yet"_s), qPrintable(exit.err));
+    sim.settle();
+    QCOMPARE(sim.received(), QByteArray());
 }
 
 void TestCli::listsPorts()

@@ -1,7 +1,40 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "config/defaults.h"
 #include "config/fields.h"
+#include "config/fieldvalues.h"
+#include "config/profile.h"
 
 #include <QTest>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// The fields, noting which field each setting reached, in order.
+class RecordingFields : public FieldValues
+{
+public:
+    void setText(Field field, const QString &text) override
+    {
+        order << Fields::row(field).name.toString();
+        FieldValues::setText(field, text);
+    }
+    void setCheckState(Field field, int state) override
+    {
+        order << Fields::row(field).name.toString();
+        FieldValues::setCheckState(field, state);
+    }
+    void setOptionSelected(int index, bool selected) override
+    {
+        if (order.isEmpty() || order.last() != Fields::outputModeRow().name)
+            order << Fields::outputModeRow().name.toString();
+        FieldValues::setOptionSelected(index, selected);
+    }
+
+    QStringList order;
+};
+
+} // namespace
 
 class TestFields : public QObject
 {
@@ -17,6 +50,8 @@ private slots:
     void offsetCharacters_data();
     void offsetCharacters();
     void everyOffsetItemRoundTrips();
+    void everyRowReachesDefaultsProfilesAndLimits();
+    void reportCodes();
 };
 
 void TestFields::itemLists_data()
@@ -125,6 +160,84 @@ void TestFields::everyOffsetItemRoundTrips()
         QVERIFY2(c != u'@', qPrintable(item));
         QCOMPARE(QString::number(Fields::offsetFromChar(c)), item);
     }
+}
+
+// What a row says is what "Load Default", the profile and the typed limits do.
+void TestFields::everyRowReachesDefaultsProfilesAndLimits()
+{
+    RecordingFields fields;
+    loadFactoryDefaults(fields);
+    Profile profile;
+    profile.readFields(fields);
+
+    QStringList loadOrder;
+    QList<Profile::Key> keys;
+    int rowsWithField = 0;
+    for (const Fields::Row &row : Fields::table()) {
+        const QString name = row.name.toString();
+        if (row.loadOrder > 0) {
+            QVERIFY2(!loadOrder.contains(name), qPrintable(name));
+            loadOrder.resize(std::max<qsizetype>(loadOrder.size(), row.loadOrder));
+            QVERIFY2(loadOrder[row.loadOrder - 1].isEmpty(), qPrintable(name));
+            loadOrder[row.loadOrder - 1] = name;
+        }
+        if (row.field) {
+            ++rowsWithField;
+            QCOMPARE(&Fields::row(*row.field), &row);
+            QCOMPARE(Fields::maxTypedLength(*row.field), row.typedLimit);
+            QCOMPARE(Fields::protocolWidth(*row.field), row.widthFixed ? row.typedLimit : 0);
+        }
+        const QStringList items = Fields::items(row);
+        switch (row.kind) {
+        case Fields::Kind::Label:
+            QVERIFY(Fields::profileKey(*row.field).isEmpty());
+            QVERIFY(!profile.value(name));
+            QCOMPARE(row.loadOrder, 0);
+            continue;
+        case Fields::Kind::Text:
+            QCOMPARE(fields.text(*row.field), row.factoryText);
+            QCOMPARE(profile.value(name), row.factoryText.toString());
+            QVERIFY(items.isEmpty());
+            break;
+        case Fields::Kind::List:
+        case Fields::Kind::ChoiceList:
+            QCOMPARE(fields.text(*row.field), row.factoryText);
+            QCOMPARE(profile.value(name), row.factoryText.toString());
+            QVERIFY2(items.contains(row.factoryText.toString()), qPrintable(name));
+            break;
+        case Fields::Kind::Switch:
+        case Fields::Kind::LockableSwitch:
+            QCOMPARE(fields.checkState(*row.field), row.factoryState);
+            QCOMPARE(profile.value(name), QString::number(row.factoryState));
+            break;
+        case Fields::Kind::OptionGroup:
+            QVERIFY(!row.field);
+            for (int index = 0; index < items.size(); ++index)
+                QCOMPARE(fields.isOptionSelected(index), index == row.factoryState);
+            QCOMPARE(profile.value(name), items.at(row.factoryState));
+            break;
+        }
+        if (row.field)
+            QCOMPARE(Fields::profileKey(*row.field), name);
+        keys.append({name, row.field});
+    }
+    QCOMPARE(rowsWithField, FieldCount);
+    QCOMPARE(fields.order, loadOrder);
+    QCOMPARE(Profile::keys().size(), keys.size());
+    for (qsizetype i = 0; i < keys.size(); ++i) {
+        QCOMPARE(Profile::keys().at(i).name, keys.at(i).name);
+        QCOMPARE(Profile::keys().at(i).field, keys.at(i).field);
+    }
+}
+
+void TestFields::reportCodes()
+{
+    QList<int> codes;
+    for (int code = -1; code <= 99; ++code) {
+        if (Fields::isReportCode(code))
+            codes << code;
+    }
+    QCOMPARE(codes, (QList<int>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 12, 13, 14, 15, 16, 17}));
 }
 
 QTEST_GUILESS_MAIN(TestFields)

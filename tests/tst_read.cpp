@@ -145,9 +145,13 @@ void tst_Read::stop_data()
     QTest::addColumn<QString>("statusAfter"); // empty: not checked
     QTest::addColumn<bool>("writeEnabled");
 
-    // The next try shows its message, finds the port closed and ends; no "@SETUP" follows.
+    // The Stop says so; the read finds the port closed after its wait and ends; no "@SETUP"
+    // follows.
     QTest::newRow("handshake") << QStringList{"--never-answer"} << progress(2)
-                               << QByteArray("@SETUP@SETUP") << progress(3) << false;
+                               << QByteArray("@SETUP@SETUP")
+                               << QStringLiteral("读取已停止") + CrLf +
+                                      QStringLiteral("Read stopped")
+                               << false;
     // The final wait runs out and the read cleans up.
     QTest::newRow("final wait") << QStringList{} << Connected << QByteArray("@SETUP@SETUP@DISP")
                                 << QString() << true;

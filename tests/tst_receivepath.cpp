@@ -21,27 +21,6 @@ private slots:
     void reportLinesAreCounted();
 };
 
-namespace {
-
-// Everything a decoded report can set, for comparing two runs.
-QStringList snapshot(const FakeFields &fields)
-{
-    QStringList all;
-    for (int f = int(Field::Version); f <= int(Field::BeepEnable); ++f) {
-        const auto field = Field(f);
-        all << QStringLiteral("%1:%2:%3:%4")
-                   .arg(f)
-                   .arg(fields.text(field))
-                   .arg(fields.checkState(field))
-                   .arg(fields.isEnabled(field));
-    }
-    for (int index = 0; index < 3; ++index)
-        all << QString::number(fields.isOptionSelected(index));
-    return all;
-}
-
-} // namespace
-
 void tst_ReceivePath::assembly_data()
 {
     QTest::addColumn<Events>("events"); // each taken on its own
@@ -137,7 +116,7 @@ void tst_ReceivePath::eventsGiveTheFieldsOfByteByByte()
     for (qsizetype at = 0; at < bytes.size(); at += cut)
         other.OnSerialEvent(bytes.mid(at, cut), inEvents);
 
-    QCOMPARE(snapshot(inEvents), snapshot(byByte));
+    QCOMPARE(snapshot(inEvents, true), snapshot(byByte, true));
     QCOMPARE(other.lineBuffer(), one.lineBuffer());
 }
 

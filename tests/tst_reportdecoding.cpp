@@ -59,20 +59,6 @@ void receiveLines(FakeFields &fields, const QStringList &lines)
         receive(fields, line + QStringLiteral("\r\n"));
 }
 
-// Everything the decoding can reach, to show that a line changed nothing.
-QString snapshot(const FakeFields &fields)
-{
-    QStringList parts;
-    for (int f = int(Field::Version); f <= int(Field::BeepEnable); ++f) {
-        const auto field = Field(f);
-        parts << fields.text(field) << QString::number(fields.checkState(field))
-              << QString::number(fields.isEnabled(field));
-    }
-    for (int index = 0; index < 3; ++index)
-        parts << QString::number(fields.isOptionSelected(index));
-    return parts.join(u'|');
-}
-
 const QString position = QStringLiteral("!3035.00N/11417.00ErPHG1010");
 
 } // namespace
@@ -307,13 +293,13 @@ void TestReportDecoding::changesNothing()
 
     FakeFields fields;
     fields.loadDefaults();
-    const QString before = snapshot(fields);
+    const Snapshot before = snapshot(fields, true);
     receive(fields, bytes);
-    QCOMPARE(snapshot(fields), before);
+    QCOMPARE(snapshot(fields, true), before);
 }
 
-// Two reads into the same window. The window's virtual-GPS rule disables SavePower while the box
-// is checked; the fake does the same, so a switch can be disabled without being locked.
+// Two reads into the same window. The virtual-GPS rule disables SavePower while the box is
+// checked, so a switch can be disabled without being locked.
 void TestReportDecoding::secondReadShowsSwitchesAsTheyAre_data()
 {
     QTest::addColumn<QStringList>("first");
@@ -337,6 +323,8 @@ void TestReportDecoding::secondReadShowsSwitchesAsTheyAre_data()
     QTest::newRow("model lock holds without virtual GPS")
         << QStringList{"00 A1234", "13 1", gpsOff} << QStringList{"00 A1234", "13 0", gpsOff} << 2
         << false << 0;
+    QTest::newRow("model lock holds when virtual GPS goes off")
+        << QStringList{"00 A1234", gpsOn} << QStringList{gpsOff} << 2 << false << 0;
     QTest::newRow("digi lock holds on a second read")
         << QStringList{"00 A123T", "12 0", "13 1", gpsOn}
         << QStringList{"00 A123T", "12 1", "13 0", gpsOn} << 0 << false << 2;
@@ -351,9 +339,7 @@ void TestReportDecoding::secondReadShowsSwitchesAsTheyAre()
     QFETCH(int, digiEnable);
 
     FakeFields fields;
-    fields.onVirtualGpsChanged = [&fields] {
-        fields.setEnabled(Field::SavePower, fields.checkState(Field::VirtualGps) != 1);
-    };
+    fields.followVirtualGpsRule();
     receiveLines(fields, first);
     receiveLines(fields, second);
     QCOMPARE(fields.checkState(Field::SavePower), savePower);

@@ -4,8 +4,10 @@
 #include "config/fields.h"
 #include "fakefields.h"
 #include "session/messages.h"
+#include "session/portresolver.h"
 #include "session/session.h"
 #include "session/sessionview.h"
+#include "sessionprobe.h"
 #include "simfixture.h"
 
 #include <QScopeGuard>
@@ -32,9 +34,7 @@ void writeAll(const QString &path, const QByteArray &bytes)
 
 void writeReadConfigSettings(Session &session, const QString &port)
 {
-    session.WriteCommSet(port, QStringLiteral("9600"), QStringLiteral("1"), QStringLiteral("n"),
-                         QStringLiteral("8"), QStringLiteral("0"), QStringLiteral("2048"),
-                         QStringLiteral("2048"));
+    SessionProbe::writeReadConfigSettings(session, port);
 }
 
 // The front end as the session sees it: every status in order, with the buttons as they stood
@@ -104,7 +104,16 @@ public:
     mutable int statusReads = 0;
 };
 
+enum class Sequence
+{
+    Read,
+    Write,
+    Exit
+};
+
 } // namespace
+
+Q_DECLARE_METATYPE(Sequence)
 
 class tst_Session : public QObject
 {
@@ -125,6 +134,11 @@ private slots:
     void lineDropEndsTheReadAtOnce();
     void exitEndsOnceWhenTheLineDrops();
     void unwritableSettingsFileStillUsesTheChosenPort();
+    void exitAddressesTheTrackerWrittenLast();
+    void portFailsAsAWaitEnds_data();
+    void portFailsAsAWaitEnds();
+    void stopAfterTheFirstReportLine();
+    void lateAnswerIsNoAnswerToTheNextRead();
 
 private:
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -142,10 +156,11 @@ void tst_Session::newFileHoldsNineLines()
 {
     RecordingView view;
     FakeFields fields;
-    Session window(m_settings, fields, view);
+    SettingsFilePorts ports(m_settings);
+    Session session(m_settings, ports, fields, view);
     QVERIFY(QFile::remove(m_settings));
 
-    writeReadConfigSettings(window, QStringLiteral("COM3"));
+    writeReadConfigSettings(session, QStringLiteral("COM3"));
 
 #ifdef Q_OS_WIN
     const QByteArray end = "\r\n";
@@ -162,7 +177,8 @@ void tst_Session::existingFileKeepsItsOtherLines()
 {
     RecordingView view;
     FakeFields fields;
-    Session window(m_settings, fields, view);
+    SettingsFilePorts ports(m_settings);
+    Session session(m_settings, ports, fields, view);
     // Hand-edited: other sections and lines, other key order and case, CR LF line ends.
     const QByteArray before = "; kept as it is\r\n"
                               "[Other]\r\n"
@@ -182,7 +198,7 @@ void tst_Session::existingFileKeepsItsOtherLines()
                               "COM1=/nonexistent/a\r\n";
     writeAll(m_settings, before);
 
-    writeReadConfigSettings(window, QStringLiteral("COM3"));
+    writeReadConfigSettings(session, QStringLiteral("COM3"));
 
     QByteArray expected = before;
     expected.replace("OutBuff=512", "OutBuff=2048")
@@ -194,7 +210,8 @@ void tst_Session::existingFileKeepsItsOtherLines()
         .replace("par0=2", "par0=0")
         .replace("inbuff=x", "inbuff=2048");
     QCOMPARE(readAll(m_settings), expected);
-    QCOMPARE(window.ReadINI(QStringLiteral("durUZUV"), QStringLiteral("Par5"), m_settings),
+    QCOMPARE(SessionProbe::ReadINI(session, QStringLiteral("durUZUV"), QStringLiteral("Par5"),
+                                   m_settings),
              QStringLiteral("COM3"));
 }
 
@@ -204,17 +221,20 @@ void tst_Session::startOnCom10()
     QVERIFY(sim.start(m_settings, 10));
     RecordingView view;
     FakeFields fields;
-    Session window(m_settings, fields, view);
-    writeReadConfigSettings(window, QStringLiteral("COM10"));
+    SettingsFilePorts ports(m_settings);
+    Session session(m_settings, ports, fields, view);
+    writeReadConfigSettings(session, QStringLiteral("COM10"));
     // Never read: the line settings stay 9600,n,8,1 whatever these say.
-    window.WriteINI(Section, QStringLiteral("par4"), QStringLiteral("300"), m_settings);
-    window.WriteINI(Section, QStringLiteral("par3"), QStringLiteral("e"), m_settings);
+    SessionProbe::WriteINI(session, Section, QStringLiteral("par4"), QStringLiteral("300"),
+                           m_settings);
+    SessionProbe::WriteINI(session, Section, QStringLiteral("par3"), QStringLiteral("e"),
+                           m_settings);
 
-    QVERIFY(window.START());
+    QVERIFY(SessionProbe::START(session));
 
     QCOMPARE(openHere(sim.terminal()), 1);
-    QCOMPARE(window.status(), QStringLiteral("串口COM10已经打开,正在连接......") + CrLf +
-                                  QStringLiteral("ComPortCOM10 is Open , Connecting....."));
+    QCOMPARE(session.status(), QStringLiteral("串口COM10已经打开,正在连接......") + CrLf +
+                                   QStringLiteral("ComPortCOM10 is Open , Connecting....."));
 }
 
 void tst_Session::startFails_data()
@@ -250,14 +270,15 @@ void tst_Session::startFails()
     QVERIFY(sim.start(m_settings, 3));
     RecordingView view;
     FakeFields fields;
-    Session window(m_settings, fields, view);
-    writeReadConfigSettings(window, QStringLiteral("COM3"));
-    window.WriteINI(Section, key, value, m_settings);
+    SettingsFilePorts ports(m_settings);
+    Session session(m_settings, ports, fields, view);
+    writeReadConfigSettings(session, QStringLiteral("COM3"));
+    SessionProbe::WriteINI(session, Section, key, value, m_settings);
 
-    QVERIFY(!window.START());
+    QVERIFY(!SessionProbe::START(session));
 
     QCOMPARE(openHere(sim.terminal()), 0);
-    const QStringList lines = window.status().split(CrLf);
+    const QStringList lines = session.status().split(CrLf);
     QCOMPARE(lines.size(), 2);
     for (const QString &name : named) {
         QVERIFY2(lines[0].contains(name), qPrintable(lines[0]));
@@ -273,7 +294,8 @@ void tst_Session::readFillsTheFields()
     RecordingView view;
     view.port = QStringLiteral("COM3");
     FakeFields fields;
-    Session session(m_settings, fields, view);
+    SettingsFilePorts ports(m_settings);
+    Session session(m_settings, ports, fields, view);
 
     QCOMPARE(session.read(), Session::Error::None);
 
@@ -301,7 +323,8 @@ void tst_Session::writeSendsTheFieldsAndIsAcknowledged()
     FakeFields fields;
     fields.loadDefaults();
     fields.setText(Field::Callsign, QStringLiteral("BG7XYZ"));
-    Session session(m_settings, fields, view);
+    SettingsFilePorts ports(m_settings);
+    Session session(m_settings, ports, fields, view);
 
     QCOMPARE(session.write(), Session::Error::None);
 
@@ -325,7 +348,8 @@ void tst_Session::writeStopsWhereAFieldCannotBeSent()
     view.port = QStringLiteral("COM3");
     SpoiledDuringWrite fields;
     fields.loadDefaults();
-    Session session(m_settings, fields, view);
+    SettingsFilePorts ports(m_settings);
+    Session session(m_settings, ports, fields, view);
 
     QCOMPARE(session.write(), Session::Error::Unsendable);
 
@@ -347,7 +371,8 @@ void tst_Session::ssidOutOfRangeSendsNothing()
     FakeFields fields;
     fields.loadDefaults();
     fields.setText(Field::Ssid, QStringLiteral("16"));
-    Session session(m_settings, fields, view);
+    SettingsFilePorts ports(m_settings);
+    Session session(m_settings, ports, fields, view);
 
     QCOMPARE(session.write(), Session::Error::Check);
 
@@ -365,7 +390,8 @@ void tst_Session::exitAsksOnce()
     RecordingView view;
     FakeFields fields;
     fields.loadDefaults();
-    Session session(m_settings, fields, view);
+    SettingsFilePorts ports(m_settings);
+    Session session(m_settings, ports, fields, view);
     writeReadConfigSettings(session, QStringLiteral("COM3"));
     QSignalSpy ended(&session, &Session::ended);
 
@@ -377,17 +403,19 @@ void tst_Session::exitAsksOnce()
         if (nested || !text.startsWith(QStringLiteral("串口COM3已经打开")))
             return;
         nested = true;
-        nestedExits << session.exit(QStringLiteral("again?"));
+        nestedExits << session.exit() << session.close();
         nestedTransfers << session.read() << session.write();
     };
 
-    QVERIFY(session.exit(QStringLiteral("是否退出(EXIT) ?")));
+    QVERIFY(session.exit());
 
     QCOMPARE(view.questions, QStringList{QStringLiteral("是否退出(EXIT) ?")});
-    QCOMPARE(nestedExits, QList<bool>{false});
+    QCOMPARE(nestedExits, (QList<bool>{false, false}));
     QCOMPARE(nestedTransfers, (QList<Session::Error>{Session::Error::Busy, Session::Error::Busy}));
     QCOMPARE(ended.count(), 1);
-    QVERIFY(!session.exit(QStringLiteral("once more?")));
+    QVERIFY(!session.exit());
+    // Once the program is ending, the window may close without asking again.
+    QVERIFY(session.close());
     QCOMPARE(view.questions.size(), 1);
     sim.settle();
     QCOMPARE(sim.received(), QByteArray("@EXIT@EXIT"));
@@ -402,7 +430,8 @@ void tst_Session::lineDropEndsTheReadAtOnce()
     RecordingView view;
     view.port = QStringLiteral("COM3");
     FakeFields fields;
-    Session session(m_settings, fields, view);
+    SettingsFilePorts ports(m_settings);
+    Session session(m_settings, ports, fields, view);
     // The read waits 500 ms after each "@SETUP"; the line drops early in the first of them.
     QElapsedTimer sinceFailure;
     view.onStatus = [&](const QString &text) {
@@ -434,11 +463,12 @@ void tst_Session::exitEndsOnceWhenTheLineDrops()
     QVERIFY(sim.start(m_settings, 3, {"--hangup-after", "1"}));
     RecordingView view;
     FakeFields fields;
-    Session session(m_settings, fields, view);
+    SettingsFilePorts ports(m_settings);
+    Session session(m_settings, ports, fields, view);
     writeReadConfigSettings(session, QStringLiteral("COM3"));
     QSignalSpy ended(&session, &Session::ended);
 
-    QVERIFY(session.exit(QStringLiteral("是否退出(EXIT) ?")));
+    QVERIFY(session.exit());
     QTest::qWait(100);
 
     QCOMPARE(view.questions.size(), 1);
@@ -472,7 +502,8 @@ void tst_Session::unwritableSettingsFileStillUsesTheChosenPort()
     RecordingView view;
     view.port = QStringLiteral("COM20");
     FakeFields fields;
-    Session session(m_settings, fields, view);
+    SettingsFilePorts ports(m_settings);
+    Session session(m_settings, ports, fields, view);
 
     QCOMPARE(session.read(), Session::Error::None);
 
@@ -481,6 +512,162 @@ void tst_Session::unwritableSettingsFileStillUsesTheChosenPort()
     remembered.settle();
     QCOMPARE(chosen.received(), QByteArray("@SETUP@SETUP@DISP"));
     QCOMPARE(remembered.received(), QByteArray());
+}
+
+// Tracker B read last, tracker A written after it: the exit releases A, the one the user dealt
+// with last, not the port the read left in the settings.
+void tst_Session::exitAddressesTheTrackerWrittenLast()
+{
+    Simulator a;
+    QVERIFY(a.start(m_settings, 3));
+    Simulator b;
+    QVERIFY(b.start(m_settings, 4));
+    RecordingView view;
+    FakeFields fields;
+    SettingsFilePorts ports(m_settings);
+    Session session(m_settings, ports, fields, view);
+    view.port = QStringLiteral("COM4");
+    QCOMPARE(session.read(), Session::Error::None);
+    view.port = QStringLiteral("COM3");
+    QCOMPARE(session.write(), Session::Error::None);
+
+    QVERIFY(session.exit());
+
+    a.settle();
+    b.settle();
+    QVERIFY(a.received().startsWith("@01NOCALL"));
+    QVERIFY(a.received().endsWith("@171@EXIT@EXIT"));
+    QCOMPARE(b.received(), QByteArray("@SETUP@SETUP@DISP"));
+    QCOMPARE(IniFile(m_settings).read(Section, QStringLiteral("par5")), QStringLiteral("COM3"));
+}
+
+// The port fails just as one of a sequence's waits ends, before its own report of the failure
+// has come: every sequence ends there as a dropped line, says so once, and gives the buttons
+// back (the exit: the program still ends).
+void tst_Session::portFailsAsAWaitEnds_data()
+{
+    QTest::addColumn<Sequence>("sequence");
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<int>("failAfter"); // the wait, from 1, at whose end the port fails
+    QTest::addColumn<QByteArray>("sent");
+
+    const QStringList never{QStringLiteral("--never-answer")};
+    QTest::newRow("read, opening") << Sequence::Read << never << 1 << QByteArray();
+    QTest::newRow("read, handshake") << Sequence::Read << never << 2 << QByteArray("@SETUP");
+    QTest::newRow("read, report") << Sequence::Read << QStringList() << 3
+                                  << QByteArray("@SETUP@SETUP@DISP");
+    QTest::newRow("write, first pause")
+        << Sequence::Write << QStringList() << 1 << QByteArray("@01NOCALL9");
+    QTest::newRow("exit, opening") << Sequence::Exit << QStringList() << 1 << QByteArray();
+    QTest::newRow("exit, first @EXIT") << Sequence::Exit << QStringList() << 2 << QByteArray();
+    QTest::newRow("exit, second @EXIT")
+        << Sequence::Exit << QStringList() << 3 << QByteArray("@EXIT");
+}
+
+void tst_Session::portFailsAsAWaitEnds()
+{
+    QFETCH(Sequence, sequence);
+    QFETCH(QStringList, options);
+    QFETCH(int, failAfter);
+    QFETCH(QByteArray, sent);
+
+    Simulator sim;
+    QVERIFY(sim.start(m_settings, 3, options));
+    RecordingView view;
+    view.port = QStringLiteral("COM3");
+    FakeFields fields;
+    fields.loadDefaults();
+    SettingsFilePorts ports(m_settings);
+    FailsAtWait session(m_settings, ports, fields, view);
+    writeReadConfigSettings(session, QStringLiteral("COM3"));
+    session.failAfter = failAfter;
+    QSignalSpy ended(&session, &Session::ended);
+
+    switch (sequence) {
+    case Sequence::Read:
+        session.read();
+        break;
+    case Sequence::Write:
+        session.write();
+        break;
+    case Sequence::Exit:
+        QVERIFY(session.exit());
+        break;
+    }
+
+    QCOMPARE(session.error(), Session::Error::LineDropped);
+    const QString failure =
+        Messages::portFailed(QStringLiteral("COM3"), sim.terminal(),
+                             Messages::reasonFor(SerialControl::Error::Gone, {}));
+    QCOMPARE(view.last(), failure);
+    // The port's own report of the failure, a turn later, is not said again.
+    QCoreApplication::processEvents();
+    QCOMPARE(view.texts().count(failure), 1);
+    if (sequence == Sequence::Exit) {
+        QCOMPARE(ended.count(), 1);
+    } else {
+        QVERIFY(view.readEnabled && view.writeEnabled);
+        QCOMPARE(view.readCaption, QStringLiteral("Read Config"));
+    }
+    QCOMPARE(openHere(sim.terminal()), 0);
+    sim.settle();
+    QCOMPARE(sim.received(), sent);
+}
+
+// Stop pressed in the final second, after the report's first line came: the display says the
+// read was stopped (and that the fields may hold only part of the report), not that it
+// succeeded.
+void tst_Session::stopAfterTheFirstReportLine()
+{
+    PtyTracker tracker;
+    QVERIFY(tracker.open());
+    tracker.answer("01 N0CALL9\r\n");
+    mapPort(m_settings, 4, tracker.path());
+    RecordingView view;
+    view.port = QStringLiteral("COM4");
+    FakeFields fields;
+    SettingsFilePorts ports(m_settings);
+    Session session(m_settings, ports, fields, view);
+    When stopper([&] { return fields.text(Field::Callsign) == QStringLiteral("N0CALL"); },
+                 [&] { QCOMPARE(session.read(), Session::Error::Stopped); });
+
+    QCOMPARE(session.read(), Session::Error::Stopped);
+
+    QVERIFY(stopper.done);
+    QCOMPARE(view.last(), Messages::readStopped(true));
+    QVERIFY(!view.texts().contains(Messages::readOutcome(true)));
+    QVERIFY(view.readEnabled && view.writeEnabled);
+    QCOMPARE(view.readCaption, QStringLiteral("Read Config"));
+    QCOMPARE(openHere(tracker.path()), 1); // the tracker's own end
+}
+
+// The tracker's answer to the read's second "@SETUP" comes during the final wait, after the read
+// has taken the first one: the next read must wait for an answer of its own before "@DISP".
+void tst_Session::lateAnswerIsNoAnswerToTheNextRead()
+{
+    PtyTracker tracker;
+    QVERIFY(tracker.open());
+    tracker.answer("01 N0CALL9\r\n");
+    mapPort(m_settings, 4, tracker.path());
+    RecordingView view;
+    view.port = QStringLiteral("COM4");
+    FakeFields fields;
+    SettingsFilePorts ports(m_settings);
+    Session session(m_settings, ports, fields, view);
+    QCOMPARE(session.read(), Session::Error::None);
+    QCOMPARE(tracker.received, QByteArray("@SETUP@SETUP@DISP"));
+
+    // Restarted, it answers only the second "@SETUP" of the next read.
+    tracker.received.clear();
+    int setups = 0;
+    tracker.onReceive = [&](const QByteArray &bytes) {
+        if (bytes.contains("@SETUP") && ++setups == 2)
+            tracker.send("SETUP\r\n");
+        if (bytes.contains("@DISP"))
+            tracker.send("01 N0CALL9\r\n");
+    };
+    QCOMPARE(session.read(), Session::Error::None);
+    QCOMPARE(tracker.received, QByteArray("@SETUP@SETUP@SETUP@DISP"));
 }
 
 QTEST_GUILESS_MAIN(tst_Session)

@@ -106,6 +106,8 @@ private slots:
             QTest::addRow("read outcome %d, choice not saved", came)
                 << Messages::readOutcome(came, SettingsPath);
         }
+        QTest::newRow("read stopped") << Messages::readStopped(false);
+        QTest::newRow("read stopped, partly") << Messages::readStopped(true);
         QTest::newRow("transfer running") << Messages::transferRunning();
         QTest::newRow("port opening") << Messages::portOpening(u"COM16"_s);
         QTest::newRow("writing") << Messages::writing();

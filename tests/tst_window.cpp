@@ -521,6 +521,36 @@ private slots:
         QCOMPARE(combo3->currentText(), mode);
     }
 
+    // A switch the tracker's model lacks is greyed and disabled by the read; the virtual-GPS rule
+    // hands back only a switch that it disabled itself.
+    void virtualGpsRuleKeepsModelLock_data()
+    {
+        QTest::addColumn<int>("state");
+        QTest::addColumn<bool>("enabledBefore");
+        QTest::addColumn<bool>("enabledAfter");
+        QTest::newRow("locked by the model") << int(Qt::PartiallyChecked) << false << false;
+        QTest::newRow("checked, disabled by the rule") << int(Qt::Checked) << true << true;
+        QTest::newRow("unchecked, disabled by the rule") << int(Qt::Unchecked) << true << true;
+    }
+
+    void virtualGpsRuleKeepsModelLock()
+    {
+        QFETCH(int, state);
+        QFETCH(bool, enabledBefore);
+        QFETCH(bool, enabledAfter);
+        MainWindow &window = fresh();
+        auto *check5 = control<QCheckBox>(window, "Check5");
+        check5->setCheckState(Qt::CheckState(state));
+        check5->setEnabled(enabledBefore);
+
+        auto *check6 = control<QCheckBox>(window, "Check6");
+        check6->click();
+        QVERIFY(!check5->isEnabled());
+        check6->click();
+        QCOMPARE(check5->isEnabled(), enabledAfter);
+        QCOMPARE(int(check5->checkState()), state);
+    }
+
     // Typing into a drop-down combo is never a pick: no completion to an item, and leaving the
     // box with an item's text raises no pick (which would run the transmit-mode rule).
     void typedTextIsNoPick_data()

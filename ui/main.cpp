@@ -1,5 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "link/inifile.h"
+#include "session/messages.h"
+#include "session/session.h"
 #include "ui/mainwindow.h"
 
 #include <QApplication>
@@ -9,7 +11,7 @@ int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName("norvo-config");
-    QApplication::setApplicationDisplayName("Norvo CONFIG");
+    QApplication::setApplicationDisplayName(Messages::ProgramName);
     QApplication::setApplicationVersion(NORVO_VERSION);
     // Lets Wayland desktops match the window to its desktop entry and icon.
     QGuiApplication::setDesktopFileName("norvo-config");
@@ -21,7 +23,7 @@ int main(int argc, char *argv[])
     parser.addPositionalArgument("FILE", "A settings file (.norvo) to open at start.", "[FILE]");
     parser.process(app);
 
-    MainWindow window(IniFile::locate("DURUzuv.ini"));
+    MainWindow window(IniFile::locate(Session::SettingsFileName));
     QObject::connect(&window, &MainWindow::ended, &app, &QCoreApplication::quit);
     if (!parser.positionalArguments().isEmpty())
         window.openProfile(parser.positionalArguments().constFirst());

@@ -3,10 +3,12 @@
 
 #include "config/aprsposition.h"
 #include "config/defaults.h"
+#include "config/fieldrules.h"
 #include "config/fields.h"
 #include "link/inifile.h"
 #include "link/serialtrace.h"
 #include "session/messages.h"
+#include "session/portresolver.h"
 #include "session/session.h"
 #include "ui/fieldhelp.h"
 #include "ui/formlook.h"
@@ -57,18 +59,10 @@ MainWindow::MainWindow(const QString &settingsPath, QWidget *parent)
                           u"Droid Sans Fallback"_s});
     ui->Label20->setFont(linkFont);
 
-    const struct
-    {
-        QLineEdit *edit;
-        Field field;
-    } limited[] = {
-        {ui->Text1, Field::Callsign},    {ui->Text4, Field::SymbolCode},
-        {ui->Text7, Field::CommentText}, {ui->Text6, Field::StatusText},
-        {ui->Text10, Field::DelayTime},  {ui->Text2, Field::VirtualGpsPosition},
-        {ui->Text3, Field::Frequency},
-    };
-    for (const auto &box : limited)
-        limitTyping(box.edit, Fields::maxTypedLength(box.field));
+    for (const Fields::Row &row : Fields::table()) {
+        if (row.typedLimit > 0)
+            limitTyping(qobject_cast<QLineEdit *>(m_fields->control(*row.field)), row.typedLimit);
+    }
     limitTyping(ui->Text5, CtcssTypedLength);
     for (QComboBox *box : findChildren<QComboBox *>()) {
         if (box->isEditable())
@@ -100,7 +94,8 @@ MainWindow::MainWindow(const QString &settingsPath, QWidget *parent)
     m_linkAddress = linkAddress.isEmpty() ? DefaultLinkAddress : linkAddress;
 
     SessionView &view = *this;
-    m_session = std::make_unique<Session>(settingsPath, *m_fields, view);
+    m_ports = std::make_unique<SettingsFilePorts>(settingsPath);
+    m_session = std::make_unique<Session>(settingsPath, *m_ports, *m_fields, view);
     m_trace = std::make_unique<SerialTrace>();
     m_session->setTrace(m_trace.get());
     connect(m_session.get(), &Session::ended, this, &MainWindow::ended);
@@ -142,7 +137,7 @@ MainWindow::MainWindow(const QString &settingsPath, QWidget *parent)
     face.widget = this;
     face.background = ui->Command9;
     face.fields = m_fields.get();
-    face.runRules = [this] { virtualGpsRule(); };
+    face.runRules = [this] { virtualGpsRule(*m_fields); };
     face.showStatus = [this](const QString &text) { showStatus(text); };
     face.enableButtons = [this] {
         ui->Command1->setEnabled(true);
@@ -167,15 +162,11 @@ MainWindow::~MainWindow() = default;
 
 void MainWindow::FillFieldLists()
 {
-    appendItems(ui->Combo5, Fields::ssidItems());
-    appendItems(ui->Combo2, Fields::pttDelayItems());
-    appendItems(ui->Combo1, Fields::digiPathItems());
-    appendItems(ui->Combo7, Fields::symbolTableItems());
-    for (const QString &offset : Fields::offsetItems()) {
-        appendItems(ui->Combo6, {offset});
-        appendItems(ui->Combo4, {offset});
+    for (const Fields::Row &row : Fields::table()) {
+        if (row.kind == Fields::Kind::List || row.kind == Fields::Kind::ChoiceList)
+            appendItems(qobject_cast<QComboBox *>(m_fields->control(*row.field)),
+                        Fields::items(row));
     }
-    appendItems(ui->Combo3, Fields::transModeItems());
 }
 
 void MainWindow::LoadDefaults()
@@ -191,13 +182,14 @@ void MainWindow::ScanPorts()
     // The list shows the ports that open now, and the chooser keeps the text the user left in it
     // (filling the list would otherwise select its first item). While a read, a write or an
     // exit holds the serial control, its port is not to be borrowed: the list stays as it was.
-    if (m_session->busy() || m_session->exiting())
+    const auto ports = m_session->ports();
+    if (!ports)
         return;
     QLineEdit *edit = ui->CmbCommPort->lineEdit();
     const QString shown = ui->CmbCommPort->currentText();
     const int cursor = edit->cursorPosition();
     ui->CmbCommPort->clear();
-    for (const Session::Port &port : m_session->scanPorts()) {
+    for (const Session::Port &port : *ports) {
         ui->CmbCommPort->addItem(port.name);
         ui->CmbCommPort->setItemData(ui->CmbCommPort->count() - 1,
                                      port.description.isEmpty()
@@ -285,15 +277,13 @@ void MainWindow::setPosition()
 
 void MainWindow::Command3_Click()
 {
-    if (m_session->exit(u"是否退出(EXIT) ?"_s))
+    if (m_session->exit())
         close();
 }
 
 void MainWindow::closeEvent(QCloseEvent *event)
 {
-    // Once the exit has been confirmed the window just closes; while one is being asked or
-    // carried out, a second request does nothing.
-    if (m_session->ending() || (!m_session->exiting() && m_session->exit(u"是否退出(Exit) ?"_s)))
+    if (m_session->close())
         event->accept();
     else
         event->ignore();
@@ -301,12 +291,12 @@ void MainWindow::closeEvent(QCloseEvent *event)
 
 void MainWindow::Check6_Change()
 {
-    virtualGpsRule();
+    virtualGpsRule(*m_fields);
 }
 
 void MainWindow::Combo3_Click()
 {
-    transModeRule();
+    transModeRule(*m_fields);
 }
 
 void MainWindow::Label20_Click()
@@ -316,34 +306,6 @@ void MainWindow::Label20_Click()
     if (url.isValid() && (url.scheme() == u"http" || url.scheme() == u"https") &&
         !url.host().isEmpty())
         QDesktopServices::openUrl(url);
-}
-
-void MainWindow::virtualGpsRule()
-{
-    if (ui->Check6->checkState() == Qt::Checked) {
-        ui->Text2->setEnabled(true);
-        ui->Text4->setEnabled(false);
-        ui->Text7->setEnabled(false);
-        ui->Text10->setEnabled(true);
-        ui->Combo3->setEnabled(false);
-        ui->Check1->setEnabled(false);
-        ui->Check5->setEnabled(false);
-        ui->Combo7->setEnabled(false);
-        return;
-    }
-    ui->Text2->setEnabled(false);
-    ui->Text4->setEnabled(true);
-    ui->Text7->setEnabled(true);
-    ui->Combo3->setEnabled(true);
-    ui->Check1->setEnabled(true);
-    ui->Check5->setEnabled(true);
-    ui->Combo7->setEnabled(true);
-    transModeRule();
-}
-
-void MainWindow::transModeRule()
-{
-    ui->Text10->setEnabled(Fields::delayTimeEditable(ui->Combo3->currentText()));
 }
 
 void MainWindow::showStatus(const QString &text)

@@ -13,6 +13,7 @@ class ProfileActions;
 class QRadioButton;
 class Session;
 class SerialTrace;
+class SettingsFilePorts;
 class StatusDisplay;
 class WindowFields;
 
@@ -66,9 +67,6 @@ private:
     void setPosition();
     void chooseAndSaveTrace();
 
-    void virtualGpsRule();
-    void transModeRule();
-
     // The session's view, by the window's controls.
     void showStatus(const QString &text) override;
     void setReadCaption(const QString &caption) override;
@@ -83,6 +81,7 @@ private:
     std::unique_ptr<WindowFields> m_fields;
     // Every byte and event of the port in this run, for "Save serial trace…".
     std::unique_ptr<SerialTrace> m_trace;
+    std::unique_ptr<SettingsFilePorts> m_ports;
     std::unique_ptr<Session> m_session;
     // Settings files: Ctrl+S, Ctrl+O, the background's context menu, dropped files.
     ProfileActions *m_profiles = nullptr;

@@ -3,6 +3,7 @@
 
 #include "config/fieldaccess.h"
 #include "link/inifile.h"
+#include "session/messages.h"
 
 #include <QAction>
 #include <QDir>
@@ -20,7 +21,6 @@ namespace {
 const QString CrLf = u"\r\n"_s;
 const QString FolderSection = u"Files"_s;
 const QString FolderKey = u"LastFolder"_s;
-const QString Program = u"Norvo CONFIG " NORVO_VERSION ""_s;
 
 QString fileFilter()
 {
@@ -135,7 +135,7 @@ bool ProfileActions::save(const QString &path)
 {
     m_profile.readFields(*m_window.fields);
     QString error;
-    if (!m_profile.save(path, Program, &error)) {
+    if (!m_profile.save(path, Messages::ProgramAndVersion, &error)) {
         m_window.showStatus(u"设置文件无法保存"_s + CrLf + u"Cannot save settings: "_s + error);
         return false;
     }

@@ -25,8 +25,10 @@ public:
     bool isEnabled(Field field) const override;
     void setEnabled(Field field, bool enabled) override;
 
-private:
+    // The control that shows the field.
     QWidget *control(Field field) const;
+
+private:
     QRadioButton *option(int index) const;
 
     Ui::MainWindow &m_ui;
