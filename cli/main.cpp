@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// norvo-cli: the window's conversation with the tracker from a shell. Messages go to stderr,
+// norvo-cli: the conversation with the tracker from a shell. Messages go to stderr,
 // data (a profile, the port list, the differences a verify found) to stdout, and the exit status
 // tells what kind of failure ended it.
 #include "cli/dryrun.h"
@@ -21,8 +21,10 @@
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QTemporaryFile>
 
 #include <cstdio>
 #include <set>
@@ -125,7 +127,7 @@ public:
                 .arg(port);
 
         // The port number that already stands for the device keeps its name in messages.
-        for (const QString &name : ports()) {
+        for (const QString &name : knownPorts()) {
             const QString device = SettingsFilePorts::device(name);
             if (!device.isEmpty() && canonical(device) == canonical(port)) {
                 m_port = name;
@@ -153,8 +155,9 @@ public:
         return SettingsFilePorts::device(portName);
     }
 
-    // Those of the window and the ones the settings file maps beyond them.
-    QStringList ports() const override
+private:
+    // The window's ports and the ones the settings file maps beyond them.
+    QStringList knownPorts() const
     {
         std::set<int> numbers;
         for (int n = 1; n <= PortNames::ScannedPorts; ++n)
@@ -167,7 +170,6 @@ public:
         return names;
     }
 
-private:
     SerialTrace *m_trace = nullptr;
     IniFile m_settings;
     QString m_port;
@@ -195,11 +197,42 @@ private:
     Session m_session;
 };
 
+bool toStdout(const QString &path)
+{
+    return path.isEmpty() || path == u"-";
+}
+
+// Why the profile could not be saved to path, known before anything else is done: a read whose
+// file then fails has cost a restart of the tracker. Empty when it can be saved. An existing
+// file is replaced only when asked to, as the window's save dialog asks.
+QString outputProblem(const QString &path, bool replace)
+{
+    if (toStdout(path))
+        return {};
+    const QFileInfo file(path);
+    if (file.isDir())
+        return u"%1 is a folder"_s.arg(path);
+    if (file.exists() && !replace)
+        return u"%1 exists; --force replaces it"_s.arg(path);
+    const QString folder = file.absolutePath();
+    const QFileInfo folderInfo(folder);
+    if (!folderInfo.exists())
+        return u"cannot save to %1: the folder %2 does not exist"_s.arg(path, folder);
+    if (!folderInfo.isDir())
+        return u"cannot save to %1: %2 is not a folder"_s.arg(path, folder);
+    // The file is saved as a new file beside it, renamed over it once whole: what must be
+    // possible is making a file in the folder.
+    QTemporaryFile probe(QDir(folder).filePath(u".norvo-cli-XXXXXX"_s));
+    if (!probe.open())
+        return u"cannot save to %1: %2"_s.arg(path, probe.errorString());
+    return {};
+}
+
 // A profile to a file, or to stdout when none is named.
 Status output(const Profile &profile, const QString &path)
 {
     const QString program = Messages::ProgramAndVersion;
-    if (path.isEmpty() || path == u"-") {
+    if (toStdout(path)) {
         printData(profile.toUtf8(program));
         return Success;
     }
@@ -243,7 +276,8 @@ Status commandRead(PortChoice &choice, const QString &outputPath, InterruptWatch
     }
     if (error != Session::Error::None)
         return statusFor(error);
-    tell(Language::say(u"tracker version: %1"_s, u"设备版本：%1"_s).arg(fields.text(Field::Version)));
+    tell(Language::say(u"tracker version: %1"_s, u"设备版本：%1"_s)
+             .arg(fields.text(Field::Version)));
     Profile profile;
     profile.readFields(fields);
     return output(profile, outputPath);
@@ -334,9 +368,14 @@ Status commandWrite(PortChoice &choice, const QString &path, bool verify, bool d
     }
     FieldValues fields;
     profile->applyTo(fields);
-    // Everything is checked before the port opens, so a file that fails sends nothing.
-    if (const QString problem = preflightFailureMessage(fields); !problem.isEmpty()) {
-        tell(path + u": "_s + Language::select(problem).replace(u"\r\n"_s, u"\n"_s));
+    // Everything is checked before the port opens, so a file that fails sends nothing. The
+    // failure is named as the file names it: its key and line.
+    if (const auto failure = preflightFailure(fields)) {
+        const auto key =
+            std::find_if(Profile::keys().begin(), Profile::keys().end(),
+                         [&](const Profile::Key &k) { return k.field == failure->field; });
+        const QString name = key == Profile::keys().end() ? QString() : key->name;
+        tell(ProfileError{path, profile->line(name), name, failure->reason}.message());
         return FileProblem;
     }
     // The tracker may take forms of the position this check does not know: it goes as it stands.
@@ -344,8 +383,7 @@ Status commandWrite(PortChoice &choice, const QString &path, bool verify, bool d
         const auto position = AprsPosition::read(fields.text(Field::VirtualGpsPosition));
         if (!position.reads())
             tell(Language::say(u"%1: the virtual-GPS position does not read as a position (%2); "
-                               u"it is sent as it stands"_s
-                                   .arg(path, position.problem.english),
+                               u"it is sent as it stands"_s.arg(path, position.problem.english),
                                u"%1：虚拟GPS位置无法识别（%2），照原样发送"_s.arg(
                                    path, position.problem.chinese)));
     }
@@ -395,12 +433,20 @@ Status commandPorts(PortChoice &choice)
 {
     FieldValues fields;
     CliSession session(choice, fields);
-    const QList<Session::Port> ports = session->ports().value_or(QList<Session::Port>());
-    for (const Session::Port &port : ports)
-        printData(u"%1\t%2\t%3\n"_s.arg(port.name, port.device, port.description).toUtf8());
-    if (ports.isEmpty())
-        tell(Language::say(u"no port opens"_s, u"没有可以打开的端口"_s));
-    return Success;
+    const QList<Session::Port> ports = session->probePorts().value_or(QList<Session::Port>());
+    bool anyOpens = false;
+    for (const Session::Port &port : ports) {
+        anyOpens = anyOpens || port.problem.isEmpty();
+        const QString state =
+            port.problem.isEmpty() ? u"opens"_s : u"cannot be opened: "_s + port.problem;
+        printData(
+            u"%1\t%2\t%3\t%4\n"_s.arg(port.name, port.device, port.description, state).toUtf8());
+    }
+    if (anyOpens)
+        return Success;
+    tell(ports.isEmpty() ? Language::say(u"no serial port found"_s, u"找不到串口"_s)
+                         : Language::say(u"no port opens"_s, u"没有可以打开的端口"_s));
+    return PortProblem;
 }
 
 Status commandDefaults(const QString &outputPath)
@@ -410,6 +456,47 @@ Status commandDefaults(const QString &outputPath)
     Profile profile;
     profile.readFields(fields);
     return output(profile, outputPath);
+}
+
+// The commands, each with what it takes; the help and every usage message come from here.
+struct Command
+{
+    const char *name;
+    const char *arguments; // as the usage line shows them
+    const char *summary;
+    int files;
+    bool takesPort, takesOutput, takesVerify, takesDryRun;
+};
+
+const Command commands[] = {
+    {"ports", "", "the window's ports; those that do not open, with why", 0, false, false, false,
+     false},
+    {"read", "[--port PORT] [-o FILE [--force]]",
+     "read the tracker (restart it when asked) into a profile", 0, true, true, false, false},
+    {"write", "FILE [--port PORT] [--verify | --dry-run]",
+     "check the profile FILE, then write it to the tracker", 1, true, false, true, true},
+    {"exit", "[--port PORT]", "tell the tracker to leave its set-up mode", 0, true, false, false,
+     false},
+    {"defaults", "[-o FILE [--force]]", "the factory settings as a profile", 0, false, true, false,
+     false},
+};
+
+QString usageLine(const Command &command)
+{
+    const QString arguments = QLatin1String(command.arguments);
+    return u"norvo-cli "_s + QLatin1String(command.name) +
+           (arguments.isEmpty() ? QString() : u" "_s + arguments);
+}
+
+QString commandList()
+{
+    QString list;
+    for (const Command &command : commands) {
+        const QString line = u"  "_s + usageLine(command).mid(10);
+        list += line.size() < 30 ? line.leftJustified(30) : line + u"\n"_s + QString(30, u' ');
+        list += QLatin1String(command.summary) + u"\n"_s;
+    }
+    return list;
 }
 
 } // namespace
@@ -425,25 +512,21 @@ int main(int argc, char *argv[])
     parser.setApplicationDescription(
         u"Reads, writes and backs up the settings of a Norvo tracker from a shell.\n"
         "\n"
-        "Commands:\n"
-        "  ports                        the serial ports that open, with device and description\n"
-        "  read [--port PORT] [-o FILE] read the tracker (restart it when asked) into a profile\n"
-        "  write FILE [--port PORT] [--verify | --dry-run]\n"
-        "                               check the profile FILE, then write it to the tracker\n"
-        "                               (--dry-run: print what would be sent, open no port)\n"
-        "  exit [--port PORT]           tell the tracker to leave its set-up mode\n"
-        "  defaults [-o FILE]           the factory settings as a profile\n"
-        "\n"
+        "Commands:\n"_s +
+        commandList() +
+        u"\n"
         "PORT is a port name (COM3, mapped to a device as the window maps it) or a device path\n"
-        "(/dev/ttyUSB0); without --port, the port the window used last. --trace FILE records\n"
-        "every byte and event of the serial port in FILE (any command). Messages follow the\n"
-        "locale (both languages under zh*), or --lang en, zh or both. A profile goes to\n"
-        "stdout unless -o names a file. Exit status: 0 success, 2 usage, 3 file, 4 port,\n"
-        "5 no answer, 6 not acknowledged, 7 verify found differences, 130 interrupted."_s);
+        "(/dev/ttyUSB0); without --port, the port the window used last. A profile goes to\n"
+        "stdout unless -o names a file, which is not replaced without --force. --trace FILE\n"
+        "records every byte and event of the serial port in FILE (any command). Messages\n"
+        "follow the locale (both languages under zh*), or --lang en, zh or both. Exit status:\n"
+        "0 success, 2 usage, 3 file, 4 port, 5 no answer, 6 not acknowledged, 7 verify found\n"
+        "differences, 130 interrupted."_s);
     const QCommandLineOption help = parser.addHelpOption();
     const QCommandLineOption version(u"version"_s, u"Show the program's version."_s);
     const QCommandLineOption port(u"port"_s, u"The port: COMn or a device path."_s, u"PORT"_s);
     const QCommandLineOption out({u"o"_s, u"output"_s}, u"Write the profile to FILE."_s, u"FILE"_s);
+    const QCommandLineOption force(u"force"_s, u"Replace the file -o names if it exists."_s);
     const QCommandLineOption verifyOption(
         u"verify"_s, u"After a write, read the tracker back and list what differs."_s);
     const QCommandLineOption settings(
@@ -455,13 +538,13 @@ int main(int argc, char *argv[])
     const QCommandLineOption langOption(
         u"lang"_s, u"Messages in en, zh or both; without it, as the locale says."_s, u"LANG"_s);
     parser.addOptions(
-        {version, port, out, verifyOption, settings, traceOption, dryRunOption, langOption});
+        {version, port, out, force, verifyOption, settings, traceOption, dryRunOption, langOption});
     parser.addPositionalArgument(u"command"_s, u"ports, read, write, exit or defaults."_s);
     parser.addPositionalArgument(u"FILE"_s, u"The profile to write (write only)."_s, u"[FILE]"_s);
 
-    const auto usage = [](const QString &problem) {
-        tell(problem);
-        tell(u"see norvo-cli --help"_s);
+    const auto usage = [](const QString &problem, const QString &line = {}) {
+        tell(problem + u"\n"_s +
+             (line.isEmpty() ? u"see norvo-cli --help"_s : u"usage: "_s + line));
         return int(Usage);
     };
     Language::set(Language::fromEnvironment());
@@ -470,7 +553,8 @@ int main(int argc, char *argv[])
     if (parser.isSet(langOption)) {
         const auto chosen = Language::fromOption(parser.value(langOption));
         if (!chosen)
-            return usage(u"--lang takes en, zh or both, not \"%1\""_s.arg(parser.value(langOption)));
+            return usage(
+                u"--lang takes en, zh or both, not \"%1\""_s.arg(parser.value(langOption)));
         Language::set(*chosen);
     }
     if (parser.isSet(help))
@@ -484,33 +568,30 @@ int main(int argc, char *argv[])
     if (args.isEmpty())
         return usage(u"a command is missing"_s);
     const QString command = args.first();
-    const struct
-    {
-        const char *name;
-        int files;
-        bool takesPort, takesOutput, takesVerify, takesDryRun;
-    } commands[] = {
-        {"ports", 0, false, false, false, false}, {"read", 0, true, true, false, false},
-        {"write", 1, true, false, true, true},    {"exit", 0, true, false, false, false},
-        {"defaults", 0, false, true, false, false},
-    };
     const auto *chosen = std::find_if(std::begin(commands), std::end(commands), [&](const auto &c) {
         return command == QLatin1String(c.name);
     });
     if (chosen == std::end(commands))
         return usage(u"unknown command \"%1\""_s.arg(command));
+    const QString line = usageLine(*chosen);
     if (args.size() - 1 != chosen->files)
         return usage(chosen->files ? u"%1 takes one profile FILE"_s.arg(command)
-                                   : u"%1 takes no file; use -o FILE"_s.arg(command));
+                                   : u"%1 takes no FILE"_s.arg(command),
+                     line);
     for (const auto &[option, allowed] :
          {std::pair{&port, chosen->takesPort}, std::pair{&out, chosen->takesOutput},
           std::pair{&verifyOption, chosen->takesVerify},
           std::pair{&dryRunOption, chosen->takesDryRun}}) {
+        const QString name = option->names().constFirst();
         if (parser.isSet(*option) && !allowed)
-            return usage(u"%1 takes no --%2"_s.arg(command, option->names().constLast()));
+            return usage(
+                u"%1 takes no %2%3"_s.arg(command, name.size() == 1 ? u"-"_s : u"--"_s, name),
+                line);
     }
+    if (parser.isSet(force) && !parser.isSet(out))
+        return usage(u"--force goes with -o FILE"_s, line);
     if (parser.isSet(dryRunOption) && parser.isSet(verifyOption))
-        return usage(u"--dry-run sends nothing, so there is nothing to --verify"_s);
+        return usage(u"--dry-run sends nothing, so there is nothing to --verify"_s, line);
 
     // Opened before anything else, so that a trace that cannot be kept stops the run early.
     SerialTrace trace;
@@ -523,17 +604,28 @@ int main(int argc, char *argv[])
         }
     }
 
+    if (const QString problem = outputProblem(parser.value(out), parser.isSet(force));
+        !problem.isEmpty()) {
+        tell(problem);
+        return FileProblem;
+    }
     if (command == u"defaults")
         return commandDefaults(parser.value(out));
 
     const QString userSettings = parser.isSet(settings)
                                      ? parser.value(settings)
                                      : IniFile::locate(Session::SettingsFileName);
+    // Port names are matched without regard to case, as the port map's keys are.
+    QString portGiven = parser.value(port);
+    if (portGiven.startsWith(u"COM"_s, Qt::CaseInsensitive) && !portGiven.contains(u'/'))
+        portGiven = u"COM"_s + portGiven.mid(3);
     PortChoice choice(userSettings);
     if (parser.isSet(traceOption))
         choice.setTrace(&trace);
-    if (const QString problem = choice.prepare(parser.value(port)); !problem.isEmpty())
+    if (const QString problem = choice.prepare(portGiven); !problem.isEmpty())
         return problem.startsWith(u"--port"_s) ? usage(problem) : (tell(problem), int(Unexpected));
+    if (portGiven.contains(u'/'))
+        callPortBy(choice.port(), portGiven);
 
     InterruptWatch watch;
     if (!watch.isWatching())

@@ -3,13 +3,50 @@
 
 #include "cli/language.h"
 
+#include <QRegularExpression>
+#include <QStringList>
+
 #include <cstdio>
 
 using namespace Qt::StringLiterals;
 
+namespace {
+
+struct PortAlias
+{
+    QString portName;
+    QString path;
+};
+PortAlias alias;
+
+// The messages name a port and its device as "COM17 (/dev/x)" and "COM17（/dev/x）"; for a port
+// known by its path both become the path, and the name alone too.
+QString withPortCalledByPath(QString text)
+{
+    if (alias.portName.isEmpty())
+        return text;
+    text.replace(alias.portName + u" ("_s + alias.path + u')', alias.path);
+    text.replace(alias.portName + u"（"_s + alias.path + u"）"_s, alias.path);
+    text.replace(QRegularExpression(QRegularExpression::escape(alias.portName) + u"(?!\\d)"_s),
+                 alias.path);
+    return text;
+}
+
+} // namespace
+
+void callPortBy(const QString &portName, const QString &path)
+{
+    alias = {portName, path};
+}
+
 void tell(const QString &text)
 {
-    std::fprintf(stderr, "norvo-cli: %s\n", text.toLocal8Bit().constData());
+    // Every line names the program, so that a line picked out of a script's log still says
+    // whose it is.
+    QString lines;
+    for (const QString &line : text.split(u'\n'))
+        lines += u"norvo-cli: "_s + line + u'\n';
+    std::fputs(lines.toLocal8Bit().constData(), stderr);
     std::fflush(stderr);
 }
 
@@ -17,7 +54,7 @@ void TerminalView::showStatus(const QString &text)
 {
     // The status display's lines end in CR LF; a terminal takes plain line feeds. The same text
     // again (a read appends to what it showed) is not repeated.
-    QString shown = Language::select(text).trimmed();
+    QString shown = Language::select(withPortCalledByPath(text)).trimmed();
     shown.replace(u"\r\n"_s, u"\n"_s);
     if (shown.isEmpty() || shown == m_lastShown)
         return;
@@ -25,16 +62,11 @@ void TerminalView::showStatus(const QString &text)
     if (shown.startsWith(m_lastShown + u'\n'))
         fresh = shown.mid(m_lastShown.size() + 1);
     m_lastShown = shown;
-    std::fprintf(stderr, "%s\n", fresh.toLocal8Bit().constData());
-    std::fflush(stderr);
+    tell(fresh);
 }
 
 void TerminalView::showProgress(const QString &, int attempt, int tries)
 {
-    const QString line = Language::say(u"Connection %1/%2…"_s, u"连接第%1/%2次……"_s)
-                             .arg(attempt)
-                             .arg(tries);
-    std::fprintf(stderr, "%s\n", line.toLocal8Bit().constData());
-    std::fflush(stderr);
+    tell(Language::say(u"Connection %1/%2…"_s, u"连接第%1/%2次……"_s).arg(attempt).arg(tries));
     m_lastShown.clear();
 }

@@ -27,5 +27,9 @@ private:
     QString m_lastShown;
 };
 
-// A line to stderr, with the program's name in front.
+// A message to stderr, the program's name in front of each of its lines.
 void tell(const QString &text);
+
+// The port the session knows as portName (COM17) was given on the command line as the device
+// path: every message from here on calls it by that path, which is how the user knows it.
+void callPortBy(const QString &portName, const QString &path);

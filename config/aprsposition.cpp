@@ -114,9 +114,9 @@ Reading read(const QString &text)
     Position position;
     const auto latitude = readAngle(QStringView(text).mid(1, 7), 2);
     if (!latitude)
-        return {std::nullopt, problem(u"纬度（第2-8个字符）应为 DDMM.mm：%1"_s.arg(text.mid(1, 7)),
-                                      u"the latitude (characters 2-8) is not DDMM.mm: %1"_s.arg(
-                                          text.mid(1, 7)))};
+        return {std::nullopt,
+                problem(u"纬度（第2-8个字符）应为 DDMM.mm：%1"_s.arg(text.mid(1, 7)),
+                        u"the latitude (characters 2-8) is not DDMM.mm: %1"_s.arg(text.mid(1, 7)))};
     std::tie(position.latitudeDegrees, position.latitudeHundredths) = *latitude;
     if (position.latitudeHundredths >= 6000 || position.latitudeDegrees > 90 ||
         (position.latitudeDegrees == 90 && position.latitudeHundredths > 0))
@@ -126,9 +126,8 @@ Reading read(const QString &text)
                             text.mid(1, 7)))};
     position.north = text.at(8);
     if (position.north != u'N' && position.north != u'S')
-        return {std::nullopt,
-                problem(u"第9个字符应为 N 或 S，而不是 %1"_s.arg(position.north),
-                        u"character 9 is N or S, not \"%1\""_s.arg(position.north))};
+        return {std::nullopt, problem(u"第9个字符应为 N 或 S，而不是 %1"_s.arg(position.north),
+                                      u"character 9 is N or S, not \"%1\""_s.arg(position.north))};
     position.symbolTable = text.at(9);
     if (!isSymbolTable(position.symbolTable))
         return {std::nullopt,
@@ -147,13 +146,12 @@ Reading read(const QString &text)
         (position.longitudeDegrees == 180 && position.longitudeHundredths > 0))
         return {std::nullopt,
                 problem(u"经度超出范围（0-180度，分0-59.99）：%1"_s.arg(text.mid(10, 8)),
-                        u"the longitude is out of range (0-180 degrees, minutes 0-59.99): %1"_s
-                            .arg(text.mid(10, 8)))};
+                        u"the longitude is out of range (0-180 degrees, minutes 0-59.99): %1"_s.arg(
+                            text.mid(10, 8)))};
     position.east = text.at(18);
     if (position.east != u'E' && position.east != u'W')
-        return {std::nullopt,
-                problem(u"第19个字符应为 E 或 W，而不是 %1"_s.arg(position.east),
-                        u"character 19 is E or W, not \"%1\""_s.arg(position.east))};
+        return {std::nullopt, problem(u"第19个字符应为 E 或 W，而不是 %1"_s.arg(position.east),
+                                      u"character 19 is E or W, not \"%1\""_s.arg(position.east))};
     position.symbolCode = text.at(19);
     if (!isSymbolCode(position.symbolCode))
         return {std::nullopt,
@@ -164,10 +162,11 @@ Reading read(const QString &text)
     if (rest.isEmpty())
         return {position, {}};
     if (!rest.startsWith(u"PHG"))
-        return {std::nullopt,
-                problem(u"符号之后只能是 PHGphgd（第%1个字符起）"_s.arg(characterNumber(BaseLength)),
-                        u"after the symbol only PHGphgd may follow (from character %1)"_s.arg(
-                            characterNumber(BaseLength)))};
+        return {
+            std::nullopt,
+            problem(u"符号之后只能是 PHGphgd（第%1个字符起）"_s.arg(characterNumber(BaseLength)),
+                    u"after the symbol only PHGphgd may follow (from character %1)"_s.arg(
+                        characterNumber(BaseLength)))};
     if (rest.size() < PhgLength)
         return {std::nullopt, problem(u"PHG 需要四位数字"_s, u"PHG needs four digits"_s)};
     if (rest.size() > PhgLength)
@@ -192,18 +191,18 @@ Reading read(const QString &text)
 
 Text describe(const Position &position)
 {
-    const QString latitude = angleText(position.latitudeDegrees, position.latitudeHundredths,
-                                       position.north);
-    const QString longitude = angleText(position.longitudeDegrees, position.longitudeHundredths,
-                                        position.east);
-    const QString decimal = decimalText(position.latitude()) + u", "_s +
-                            decimalText(position.longitude());
+    const QString latitude =
+        angleText(position.latitudeDegrees, position.latitudeHundredths, position.north);
+    const QString longitude =
+        angleText(position.longitudeDegrees, position.longitudeHundredths, position.east);
+    const QString decimal =
+        decimalText(position.latitude()) + u", "_s + decimalText(position.longitude());
     const QString table = position.symbolTable == u'/'    ? u"/"_s
                           : position.symbolTable == u'\\' ? u"\\"_s
                                                           : QString(position.symbolTable);
     Text text;
-    text.chinese = u"纬度 %1，经度 %2（%3）\n符号：表 %4，代码 %5"_s.arg(latitude, longitude, decimal,
-                                                                     table, position.symbolCode);
+    text.chinese = u"纬度 %1，经度 %2（%3）\n符号：表 %4，代码 %5"_s.arg(
+        latitude, longitude, decimal, table, position.symbolCode);
     text.english = u"latitude %1, longitude %2 (%3)\nsymbol: table %4, code %5"_s.arg(
         latitude, longitude, decimal, table, position.symbolCode);
     if (position.phg) {

@@ -3,9 +3,9 @@
 
 #include <QString>
 
-// The tracker's settings live only in the window's controls. The decoding and the write reach
-// them through this small interface, so that they run unchanged against the real window and
-// against a fake in fast tests.
+// The tracker's settings live only where they are shown or held: the window's controls, or the
+// values norvo-cli keeps in memory (FieldValues). The decoding and the write reach them through
+// this small interface, so that they run unchanged against either and against a fake in tests.
 enum class Field
 {
     Version,            // Label17

@@ -424,6 +424,13 @@ std::optional<QString> Profile::value(const QString &key) const
     return e->value;
 }
 
+int Profile::line(const QString &key) const
+{
+    const Section *tracker = section(trackerSection);
+    const Entry *e = tracker ? entry(*tracker, key) : nullptr;
+    return e ? e->line : 0;
+}
+
 void Profile::setValue(const QString &key, const QString &value)
 {
     if (!section(trackerSection))

@@ -58,6 +58,9 @@ public:
     // key is missing. Keys are matched without regard to case.
     std::optional<QString> value(const QString &key) const;
     void setValue(const QString &key, const QString &value);
+    // The line of the file read where the key of [Tracker] stands; 0 when it is missing or was
+    // added since.
+    int line(const QString &key) const;
 
     // Takes every field's value as the window shows it; keys this program does not know stay.
     void readFields(const FieldAccess &fields);

@@ -360,37 +360,56 @@ QString checkFailureMessage(WriteCheck check)
     return QString();
 }
 
-QString preflightFailureMessage(const FieldAccess &fields)
+std::optional<PreflightFailure> preflightFailure(const FieldAccess &fields)
 {
+    const QString notLatin1 = u"has characters the tracker cannot take (one byte each, Latin-1)"_s;
+    const auto unsendable = [&](Field field, const QString &label) {
+        return PreflightFailure{field, notLatin1, unsendableText(label)};
+    };
+    const auto failedCheck = [](Field field, WriteCheck check, const QString &reason) {
+        return PreflightFailure{field, reason, checkFailureMessage(check)};
+    };
     // In sending order, so the message names the first field the write would stumble on. The
     // delay time and the frequency need no text check: checks A and C admit only ASCII.
     if (!hasLatin1Form(fields.text(Field::Callsign)))
-        return unsendableText(u"Callsign"_s);
+        return unsendable(Field::Callsign, u"Callsign"_s);
     const QString ssid = fields.text(Field::Ssid);
+    const QString shownSsid = shortened(ssid);
     if (!readNumber(ssid))
-        return writeError(u"SSID必须是数字"_s, u"SSID Must be a number ."_s);
-    if (!ssidCharacter(fields)) {
-        const QString shown = shortened(ssid);
-        return writeError(u"SSID "_s + shown + u" 超出范围0-15"_s,
-                          u"SSID "_s + shown + u" is out of range 0-15 ."_s);
-    }
+        return PreflightFailure{Field::Ssid, u"\"%1\" is not a number"_s.arg(shownSsid),
+                                writeError(u"SSID必须是数字"_s, u"SSID Must be a number ."_s)};
+    if (!ssidCharacter(fields))
+        return PreflightFailure{Field::Ssid, u"%1 is out of range 0-15"_s.arg(shownSsid),
+                                writeError(u"SSID "_s + shownSsid + u" 超出范围0-15"_s,
+                                           u"SSID "_s + shownSsid + u" is out of range 0-15 ."_s)};
     if (!hasLatin1Form(fields.text(Field::SymbolCode)))
-        return unsendableText(u"Symbol"_s);
+        return unsendable(Field::SymbolCode, u"Symbol"_s);
     if (!checkPasses(WriteCheck::DelayTime, fields))
-        return checkFailureMessage(WriteCheck::DelayTime);
+        return failedCheck(Field::DelayTime, WriteCheck::DelayTime,
+                           u"must be four digits (0000-9999)"_s);
     if (!hasLatin1Form(fields.text(Field::StatusText)))
-        return unsendableText(u"Status Text"_s);
+        return unsendable(Field::StatusText, u"Status Text"_s);
     if (!hasLatin1Form(fields.text(Field::CommentText)))
-        return unsendableText(u"Comment Text"_s);
+        return unsendable(Field::CommentText, u"Comment Text"_s);
     // The offsets' range check also keeps their characters to one byte each.
     if (!checkPasses(WriteCheck::Offsets, fields))
-        return checkFailureMessage(WriteCheck::Offsets);
+        return failedCheck(isOffsetInRange(fields.text(Field::LongitudeOffset))
+                               ? Field::LatitudeOffset
+                               : Field::LongitudeOffset,
+                           WriteCheck::Offsets, u"must be a number from -45 to 45"_s);
     if (fields.checkState(Field::VirtualGps) == 1 &&
         !hasLatin1Form(fields.text(Field::VirtualGpsPosition)))
-        return unsendableText(u"Virtual GPS"_s);
+        return unsendable(Field::VirtualGpsPosition, u"Virtual GPS"_s);
     if (!checkPasses(WriteCheck::Frequency, fields))
-        return checkFailureMessage(WriteCheck::Frequency);
-    return QString();
+        return failedCheck(Field::Frequency, WriteCheck::Frequency,
+                           u"must be eight characters that read as a number (xxx.xxxx)"_s);
+    return std::nullopt;
+}
+
+QString preflightFailureMessage(const FieldAccess &fields)
+{
+    const auto failure = preflightFailure(fields);
+    return failure ? failure->message : QString();
 }
 
 // A number is an optional sign and decimal digits with at most one decimal point among them,

@@ -8,7 +8,7 @@
 #include <span>
 
 // What the write needs from whoever drives the serial port: a send, and a pause that keeps the
-// window's events (and so the tracker's acknowledgement) flowing.
+// program's events (and so the tracker's acknowledgement) flowing.
 class WriteSink
 {
 public:
@@ -75,7 +75,14 @@ QString checkFailureMessage(WriteCheck check);
 
 // Everything that would stop the write part-way, checked before the first group: the three
 // checks, numbers that cannot be encoded, and texts that have no one-byte Latin-1 form.
-// Returns the message to show, or an empty string when the write may start.
+struct PreflightFailure
+{
+    Field field;     // the first field, in sending order, that fails
+    QString reason;  // what is wrong with it, in English, without naming it: for a profile's key
+    QString message; // the two-line status message, naming the field by its caption
+};
+std::optional<PreflightFailure> preflightFailure(const FieldAccess &fields);
+// The failure's message, or an empty string when the write may start.
 QString preflightFailureMessage(const FieldAccess &fields);
 
 // Numbers in fields are read the same way on every machine, whatever its locale: an optional

@@ -19,7 +19,7 @@
 
 namespace {
 
-// The platform's INI reader returns at most this many characters of a value.
+// A value reads as at most this many characters; the rest of a longer one is not part of it.
 constexpr int MaxValueLength = 254;
 
 #ifdef Q_OS_WIN
@@ -57,7 +57,7 @@ qsizetype equalsSign(const QByteArray &text)
     return text.indexOf('=');
 }
 
-// The platform's reader drops one pair of quotes around a value.
+// One pair of matching quotes around a value is not part of it.
 QString unquoted(QString value)
 {
     if (value.size() >= 2 && (value.front() == u'"' || value.front() == u'\'') &&

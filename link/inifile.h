@@ -10,7 +10,7 @@
 
 // The text of an INI file held in memory: parsed once, read as often as needed, changed in place
 // and turned back into bytes. Line order is kept, and section and key names are matched without
-// regard to case, as the tracker tool has always stored its settings.
+// regard to case: "[comm]" and "[Comm]" are one section.
 class IniDocument
 {
 public:
@@ -47,7 +47,7 @@ private:
     Location find(const QString &section, const QString &key) const;
 
     std::vector<Line> m_lines;
-    QByteArray m_lineEnd; // of the first line that has one; the platform's for a new file
+    QByteArray m_lineEnd; // of the first line with one; a new file: CR LF on Windows, LF elsewhere
 };
 
 // The settings file. It is read when first needed and again only when it has changed on disk, so

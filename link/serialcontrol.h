@@ -8,10 +8,10 @@
 class QSerialPort;
 class SerialTrace;
 
-// The one place that touches the serial port. It offers what the window needs of a serial
+// The one place that touches the serial port. It offers what the conversation needs of a serial
 // control and nothing more: port number, line settings, flow control, buffer sizes, open,
 // close, is open, send text, take all waiting bytes, clear waiting input, and the data event
-// on the window's thread.
+// on the thread that owns the control.
 class SerialControl : public QObject
 {
     Q_OBJECT

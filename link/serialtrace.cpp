@@ -95,8 +95,8 @@ void SerialTrace::opened(const QString &port, const QString &settings, int flowC
     m_sinceOpen.start();
     const QString now =
         QDateTime::currentDateTimeUtc().toString(u"yyyy-MM-dd hh:mm:ss.zzz 'UTC'"_s);
-    add("open", u"%1 %2, flow control %3, at %4"_s.arg(port, settings, flowControlText(flowControl),
-                                                        now));
+    add("open",
+        u"%1 %2, flow control %3, at %4"_s.arg(port, settings, flowControlText(flowControl), now));
 }
 
 void SerialTrace::failed(const QString &port, const QString &reason)

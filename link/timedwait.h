@@ -3,7 +3,7 @@
 
 #include <functional>
 
-// Lets time pass while the window's events (clicks, repaints, the serial data event) are handled.
+// Lets time pass while the program's events (clicks, repaints, the serial data event) are handled.
 // Returns once strictly more than ms milliseconds have passed. It sleeps in the event loop until
 // an event or the deadline instead of spinning, and may be called from a handler that runs
 // inside another wait.

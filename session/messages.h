@@ -5,10 +5,12 @@
 
 #include <QString>
 
-// Every text the conversation shows in the status display: a Chinese line, CR LF, an English
-// line, as the tracker tool has always shown them. Kept together so that they can be measured
-// against the display as a whole: the window's box is small, and each message must be read whole
-// in it at a legible size (a Chinese line and two English lines at most).
+// The texts the conversation shows in the status display: a Chinese line, CR LF, an English line.
+// Two kinds live elsewhere: the write's check failures beside the checks in config/ (a layer that
+// cannot reach this one), and the settings-file actions' texts in ui/profileactions.cpp. Kept
+// together so that they can be measured against the display, with the checks' texts: the window's
+// box is small, and each message must be read whole in it at a legible size (a Chinese line and
+// two English lines at most).
 namespace Messages {
 
 inline const QString CrLf = QStringLiteral("\r\n");

@@ -250,6 +250,14 @@ void Session::WaitMs(int ms)
 
 std::optional<QList<Session::Port>> Session::ports()
 {
+    auto found = probePorts();
+    if (found)
+        found->removeIf([](const Port &port) { return !port.problem.isEmpty(); });
+    return found;
+}
+
+std::optional<QList<Session::Port>> Session::probePorts()
+{
     if (admit(Request::ListPorts) != Answer::Start)
         return std::nullopt;
     QList<Port> found;
@@ -258,11 +266,15 @@ std::optional<QList<Session::Port>> Session::ports()
         if (!number)
             continue;
         MSComm1.setCommPort(*number);
-        if (!MSComm1.open())
+        const bool opens = MSComm1.open();
+        const SerialControl::Error error = MSComm1.error();
+        if (!opens && (error == SerialControl::Error::NoSuchDevice ||
+                       error == SerialControl::Error::NoPortNumber))
             continue;
+        const QString problem = opens ? QString() : Messages::reasonFor(MSComm1).english;
         MSComm1.close();
         const QString device = MSComm1.devicePath();
-        found.append({name, device, describePort(device)});
+        found.append({name, device, describePort(device), problem});
     }
     return found;
 }

@@ -67,6 +67,7 @@ public:
         QString name;        // "COM3"
         QString device;      // "/dev/ttyUSB2"
         QString description; // what the system knows of the device; may be empty
+        QString problem;     // why it does not open, in English; empty when it opens
     };
 
     // Where the read and the write keep the port and the line settings they used, which the exit
@@ -88,9 +89,12 @@ public:
 
     // The port used last, as the settings remember it (par5).
     QString rememberedPort() const;
-    // The resolver's ports that open now; nothing while a sequence holds the serial control
-    // (a list then stays as it was).
+    // The resolver's ports that open now: the port chooser's list. Nothing while a sequence
+    // holds the serial control (a list then stays as it was).
     std::optional<QList<Port>> ports();
+    // The resolver's ports whose device is there: those that open, as ports() lists them, and,
+    // in port order among them, those that do not, each with why.
+    std::optional<QList<Port>> probePorts();
 
     // "Read Config": the handshake, then the report into the fields; during a read, a Stop.
     Error read();

@@ -5,8 +5,10 @@
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QSaveFile>
 #include <QSocketNotifier>
 
@@ -159,8 +161,15 @@ int main(int argc, char *argv[])
 
     IniFile portMap(parser.value("portmap"));
     const QString portKey = QStringLiteral("COM%1").arg(comNumber);
-    if (comNumber > 0 && !portMap.write(QStringLiteral("PortMap"), portKey, terminal.path()))
-        fail(QStringLiteral("cannot write %1: %2").arg(portMap.path(), portMap.problemString()));
+    if (comNumber > 0) {
+        // The program's configuration folder does not exist on an account that never ran it.
+        const QString folder = QFileInfo(portMap.path()).absolutePath();
+        if (!QDir().mkpath(folder))
+            fail(QStringLiteral("cannot make the folder %1").arg(folder));
+        // The problem names the file.
+        if (!portMap.write(QStringLiteral("PortMap"), portKey, terminal.path()))
+            fail(portMap.problemString());
+    }
 
     QObject::connect(&terminal, &PseudoTerminal::received, &tracker, [&](const QByteArray &bytes) {
         if (log.isOpen()) {

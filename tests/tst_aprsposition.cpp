@@ -39,16 +39,16 @@ void TestAprsPosition::reads_data()
                             << QString();
     QTest::newRow("south west") << u"!3352.12S/15112.34W-"_s << -33.8686667 << -151.2056667
                                 << u"/-"_s << QString();
-    QTest::newRow("alternate table") << u"!0000.00N\\00000.00E#"_s << 0.0 << 0.0 << u"\\#"_s
-                                     << QString();
+    QTest::newRow("alternate table")
+        << u"!0000.00N\\00000.00E#"_s << 0.0 << 0.0 << u"\\#"_s << QString();
     QTest::newRow("overlay") << u"!4807.05N701123.44WkPHG5132"_s << 48.1175 << -11.3906667
                              << u"7k"_s << u"5132"_s;
     QTest::newRow("messaging") << u"=4903.50N/07201.75W-"_s << 49.0583333 << -72.0291667 << u"/-"_s
                                << QString();
     QTest::newRow("north pole") << u"!9000.00N/18000.00W>"_s << 90.0 << -180.0 << u"/>"_s
                                 << QString();
-    QTest::newRow("largest minutes") << u"!8959.99N/17959.99E>PHG9998"_s << 89.9998333
-                                     << 179.9998333 << u"/>"_s << u"9998"_s;
+    QTest::newRow("largest minutes")
+        << u"!8959.99N/17959.99E>PHG9998"_s << 89.9998333 << 179.9998333 << u"/>"_s << u"9998"_s;
 }
 
 void TestAprsPosition::reads()
@@ -92,10 +92,8 @@ void TestAprsPosition::refuses_data()
     QTest::newRow("table") << u"!3035.00N*11417.00ErPHG1010"_s << u"symbol table"_s;
     QTest::newRow("lower-case overlay") << u"!3035.00Na11417.00ErPHG1010"_s << u"symbol table"_s;
     QTest::newRow("longitude form") << u"!3035.00N/1141700.ErPHG1010"_s << u"not DDDMM.mm"_s;
-    QTest::newRow("longitude degrees") << u"!3035.00N/18100.00ErPHG1010"_s
-                                       << u"longitude is out"_s;
-    QTest::newRow("longitude minutes") << u"!3035.00N/11460.00ErPHG1010"_s
-                                       << u"longitude is out"_s;
+    QTest::newRow("longitude degrees") << u"!3035.00N/18100.00ErPHG1010"_s << u"longitude is out"_s;
+    QTest::newRow("longitude minutes") << u"!3035.00N/11460.00ErPHG1010"_s << u"longitude is out"_s;
     QTest::newRow("beyond 180") << u"!3035.00N/18000.01ErPHG1010"_s << u"longitude is out"_s;
     QTest::newRow("east west") << u"!3035.00N/11417.00NrPHG1010"_s << u"E or W"_s;
     QTest::newRow("symbol code") << u"!3035.00N/11417.00E PHG1010"_s << u"symbol code"_s;
@@ -146,10 +144,10 @@ void TestAprsPosition::composes_data()
     QTest::newRow("no PHG") << -33.86867 << -151.20567 << u"/>"_s << QString()
                             << u"!3352.12S/15112.34W>"_s;
     // 59.999' rounds up to the next degree rather than to 60.00'.
-    QTest::newRow("rounds into the degree") << 10.9999999 << 9.9999999 << u"\\k"_s << QString()
-                                            << u"!1100.00N\\01000.00Ek"_s;
-    QTest::newRow("rounds to zero") << -0.0000001 << -0.0000001 << u"/>"_s << QString()
-                                    << u"!0000.00N/00000.00E>"_s;
+    QTest::newRow("rounds into the degree")
+        << 10.9999999 << 9.9999999 << u"\\k"_s << QString() << u"!1100.00N\\01000.00Ek"_s;
+    QTest::newRow("rounds to zero")
+        << -0.0000001 << -0.0000001 << u"/>"_s << QString() << u"!0000.00N/00000.00E>"_s;
     QTest::newRow("latitude beyond") << 90.5 << 0.0 << u"/>"_s << QString() << QString();
     QTest::newRow("longitude beyond") << 0.0 << -180.01 << u"/>"_s << QString() << QString();
     QTest::newRow("not a number") << qQNaN() << 0.0 << u"/>"_s << QString() << QString();
@@ -168,8 +166,8 @@ void TestAprsPosition::composes()
 
     std::optional<Phg> digits;
     if (!phg.isEmpty())
-        digits = Phg{phg[0].digitValue(), phg[1].digitValue(), phg[2].digitValue(),
-                     phg[3].digitValue()};
+        digits =
+            Phg{phg[0].digitValue(), phg[1].digitValue(), phg[2].digitValue(), phg[3].digitValue()};
     QCOMPARE(compose(latitude, longitude, symbol[0], symbol[1], digits), text);
 }
 

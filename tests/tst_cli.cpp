@@ -11,6 +11,7 @@
 #include <QTest>
 
 #include <csignal>
+#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 
@@ -101,10 +102,16 @@ private slots:
     void badProfileSendsNothing();
     void failureStatuses_data();
     void failureStatuses();
+    void usageOfEachCommand_data();
+    void usageOfEachCommand();
+    void outputCheckedBeforeTheTrackerIsCalled_data();
+    void outputCheckedBeforeTheTrackerIsCalled();
     void noAnswer();
     void interruptedRead();
     void interruptedWrite();
     void portByDevicePathLeavesSettingsAlone();
+    void portAsTheUserNamedIt_data();
+    void portAsTheUserNamedIt();
     void lastPortOfTheWindow();
     void exitSendsTwoExits();
     void exitWithoutAPortSendsNothing();
@@ -194,17 +201,24 @@ void TestCli::badProfileSendsNothing_data()
     QTest::addColumn<QString>("message");
 
     QTest::newRow("delay time too short")
-        << QByteArray("DelayTime=0015") << QByteArray("DelayTime=15") << u"Delay Time"_s;
-    QTest::newRow("ssid out of range")
-        << QByteArray("Ssid=9") << QByteArray("Ssid=16") << u"SSID 16 is out of range 0-15"_s;
-    QTest::newRow("ssid not a number")
-        << QByteArray("Ssid=9") << QByteArray("Ssid=x") << u"SSID Must be a number"_s;
-    QTest::newRow("offset beyond 45")
-        << QByteArray("LatitudeOffset=0") << QByteArray("LatitudeOffset=46") << u"Longitude"_s;
+        << QByteArray("DelayTime=0015") << QByteArray("DelayTime=15")
+        << u"bad.norvo:15: DelayTime: must be four digits (0000-9999)"_s;
+    QTest::newRow("ssid out of range") << QByteArray("Ssid=9") << QByteArray("Ssid=16")
+                                       << u"bad.norvo:7: Ssid: 16 is out of range 0-15"_s;
+    QTest::newRow("ssid not a number") << QByteArray("Ssid=9") << QByteArray("Ssid=x")
+                                       << u"bad.norvo:7: Ssid: \"x\" is not a number"_s;
+    QTest::newRow("longitude beyond 45")
+        << QByteArray("LongitudeOffset=0") << QByteArray("LongitudeOffset=-46")
+        << u"bad.norvo:21: LongitudeOffset: must be a number from -45 to 45"_s;
+    QTest::newRow("latitude beyond 45")
+        << QByteArray("LatitudeOffset=0") << QByteArray("LatitudeOffset=46")
+        << u"bad.norvo:22: LatitudeOffset: must be a number from -45 to 45"_s;
     QTest::newRow("frequency too short")
-        << QByteArray("Frequency=144.6400") << QByteArray("Frequency=144.640") << u"Tx/Rx"_s;
-    QTest::newRow("no latin-1 form") << QByteArray("StatusText=NORVO")
-                                     << QByteArray("StatusText=\xe2\x82\xac") << u"Status Text"_s;
+        << QByteArray("Frequency=144.6400") << QByteArray("Frequency=144.640")
+        << u"bad.norvo:25: Frequency: must be eight characters that read as a number (xxx.xxxx)"_s;
+    QTest::newRow("no latin-1 form")
+        << QByteArray("StatusText=NORVO") << QByteArray("StatusText=\xe2\x82\xac")
+        << u"bad.norvo:16: StatusText: has characters the tracker cannot take (one byte each, Latin-1)"_s;
     QTest::newRow("a missing key")
         << QByteArray("BeepEnable=1\n") << QByteArray() << u"BeepEnable: missing"_s;
     QTest::newRow("not a profile")
@@ -230,6 +244,12 @@ void TestCli::badProfileSendsNothing()
     const Run write = run({u"write"_s, file, u"--port"_s, u"COM3"_s, u"--settings"_s, settings});
     QCOMPARE(write.status, 3);
     QVERIFY2(write.err.contains(message), qPrintable(write.err));
+    // In the file's words, not the window's captions, and every line from norvo-cli.
+    QVERIFY2(write.err.endsWith(u'\n'), qPrintable(write.err));
+    for (const QString &line : write.err.chopped(1).split(u'\n'))
+        QVERIFY2(line.startsWith(u"norvo-cli: "_s), qPrintable(write.err));
+    for (const QString &caption : {u"Delay Time"_s, u"Tx/Rx"_s, u"Status Text"_s, u"Write Error"_s})
+        QVERIFY2(!write.err.contains(caption), qPrintable(write.err));
     sim.settle();
     QCOMPARE(sim.received(), QByteArray());
 }
@@ -295,6 +315,123 @@ void TestCli::failureStatuses()
     QCOMPARE(result.status, status);
     QVERIFY2(result.err.contains(message), qPrintable(result.err));
     QVERIFY(result.out.isEmpty());
+}
+
+// Whatever is wrong with a command's line, the answer is the same for that command: what is
+// wrong, then the command's one usage line, every line from norvo-cli.
+void TestCli::usageOfEachCommand_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<QString>("problem");
+    QTest::addColumn<QString>("usage");
+
+    const QString ports = u"usage: norvo-cli ports"_s;
+    const QString exit = u"usage: norvo-cli exit [--port PORT]"_s;
+    const QString read = u"usage: norvo-cli read [--port PORT] [-o FILE [--force]]"_s;
+    const QString write = u"usage: norvo-cli write FILE [--port PORT] [--verify | --dry-run]"_s;
+    const QString defaults = u"usage: norvo-cli defaults [-o FILE [--force]]"_s;
+    QTest::newRow("ports with a file")
+        << QStringList{u"ports"_s, u"extra"_s} << u"ports takes no FILE"_s << ports;
+    QTest::newRow("ports with -o")
+        << QStringList{u"ports"_s, u"-o"_s, u"x"_s} << u"ports takes no -o"_s << ports;
+    QTest::newRow("ports with --output")
+        << QStringList{u"ports"_s, u"--output"_s, u"x"_s} << u"ports takes no -o"_s << ports;
+    QTest::newRow("exit with a file")
+        << QStringList{u"exit"_s, u"extra"_s} << u"exit takes no FILE"_s << exit;
+    QTest::newRow("exit with -o") << QStringList{u"exit"_s, u"-o"_s, u"x"_s}
+                                  << u"exit takes no -o"_s << exit;
+    QTest::newRow("read with a file")
+        << QStringList{u"read"_s, u"x.norvo"_s} << u"read takes no FILE"_s << read;
+    QTest::newRow("read with --verify")
+        << QStringList{u"read"_s, u"--verify"_s} << u"read takes no --verify"_s << read;
+    QTest::newRow("force without -o")
+        << QStringList{u"read"_s, u"--force"_s} << u"--force goes with -o FILE"_s << read;
+    QTest::newRow("write without a file")
+        << QStringList{u"write"_s} << u"write takes one profile FILE"_s << write;
+    QTest::newRow("write with two files")
+        << QStringList{u"write"_s, u"a"_s, u"b"_s} << u"write takes one profile FILE"_s << write;
+    QTest::newRow("write with -o")
+        << QStringList{u"write"_s, u"a"_s, u"-o"_s, u"b"_s} << u"write takes no -o"_s << write;
+    QTest::newRow("defaults with a file")
+        << QStringList{u"defaults"_s, u"x"_s} << u"defaults takes no FILE"_s << defaults;
+    QTest::newRow("defaults with --port") << QStringList{u"defaults"_s, u"--port"_s, u"COM1"_s}
+                                          << u"defaults takes no --port"_s << defaults;
+}
+
+void TestCli::usageOfEachCommand()
+{
+    QFETCH(QStringList, args);
+    QFETCH(QString, problem);
+    QFETCH(QString, usage);
+
+    const Run result = run(args);
+    QCOMPARE(result.status, 2);
+    QVERIFY(result.out.isEmpty());
+    QCOMPARE(result.err.split(u'\n'),
+             QStringList({u"norvo-cli: "_s + problem, u"norvo-cli: "_s + usage, QString()}));
+}
+
+// A profile that could not be saved would cost the user a restart of the tracker for nothing,
+// and one saved over another file would lose it: both are known before the tracker is called.
+void TestCli::outputCheckedBeforeTheTrackerIsCalled_data()
+{
+    QTest::addColumn<QString>("output"); // in the test's folder; "existing" is there already
+    QTest::addColumn<bool>("force");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("message");
+
+    QTest::newRow("folder missing")
+        << u"missing/tracker.norvo"_s << false << 3 << u"/missing does not exist"_s;
+    QTest::newRow("folder is a file")
+        << u"existing/tracker.norvo"_s << false << 3 << u"/existing is not a folder"_s;
+    QTest::newRow("file exists") << u"existing"_s << false << 3
+                                 << u"/existing exists; --force replaces it"_s;
+    QTest::newRow("folder not writable")
+        << u"readonly/tracker.norvo"_s << true << 3 << u"cannot save to"_s;
+    QTest::newRow("a folder in its place") << u"."_s << true << 3 << u"is a folder"_s;
+    QTest::newRow("file exists, replaced") << u"existing"_s << true << 0 << u"settings saved"_s;
+}
+
+void TestCli::outputCheckedBeforeTheTrackerIsCalled()
+{
+    QFETCH(QString, output);
+    QFETCH(bool, force);
+    QFETCH(int, status);
+    QFETCH(QString, message);
+
+    QTemporaryDir dir;
+    const QString settings = settingsIn(dir);
+    Simulator sim;
+    QVERIFY(sim.start(settings, 3));
+    const QString existing = dir.filePath(u"existing"_s);
+    QVERIFY(writeFile(existing, "kept\n"));
+    const QString path = dir.filePath(output);
+    if (output.startsWith(u"readonly/"_s)) {
+        if (::geteuid() == 0)
+            QSKIP("root writes in any folder");
+        QVERIFY(
+            QDir(dir.path()).mkdir(u"readonly"_s, QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+    }
+    QStringList args{u"read"_s, u"--port"_s, u"COM3"_s, u"--settings"_s, settings, u"-o"_s, path};
+    if (force)
+        args << u"--force"_s;
+
+    const Run read = run(args);
+    QCOMPARE(read.status, status);
+    QVERIFY2(read.err.contains(message), qPrintable(read.err));
+    sim.settle();
+    if (status != 0) {
+        QCOMPARE(sim.received(), QByteArray());
+        QVERIFY2(!read.err.contains(u"restart the tracker"_s), qPrintable(read.err));
+        QCOMPARE(readFile(existing), QByteArray("kept\n"));
+        return;
+    }
+    QVERIFY(readFile(existing).contains("\nCallsign=NOCALL\n"));
+
+    // The factory settings ask the same.
+    const Run defaults = run({u"defaults"_s, u"-o"_s, existing});
+    QCOMPARE(defaults.status, 3);
+    QVERIFY2(defaults.err.contains(u"exists; --force replaces it"_s), qPrintable(defaults.err));
 }
 
 void TestCli::noAnswer()
@@ -383,6 +520,42 @@ void TestCli::portByDevicePathLeavesSettingsAlone()
     QCOMPARE(readFile(settings), before);
 }
 
+// A port name in any case is the port the map's keys name in any case; a device path is called
+// by that path, never by a port number made up for it.
+void TestCli::portAsTheUserNamedIt_data()
+{
+    QTest::addColumn<QStringList>("args"); // "@terminal": the simulator's device path
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("message");
+
+    QTest::newRow("name in lower case")
+        << QStringList{u"read"_s, u"--port"_s, u"com3"_s} << 0 << u"ComPortCOM3 is Open"_s;
+    QTest::newRow("device path") << QStringList{u"read"_s, u"--port"_s, u"@terminal"_s} << 0
+                                 << u"ComPort@terminal is Open"_s;
+    QTest::newRow("device path that does not open")
+        << QStringList{u"exit"_s, u"--port"_s, u"/dev/norvo-none"_s} << 4
+        << u"ComPort /dev/norvo-none cannot be opened: no such device"_s;
+}
+
+void TestCli::portAsTheUserNamedIt()
+{
+    QFETCH(QStringList, args);
+    QFETCH(int, status);
+    QFETCH(QString, message);
+
+    QTemporaryDir dir;
+    const QString settings = settingsIn(dir);
+    Simulator sim;
+    QVERIFY(sim.start(settings, 3));
+    args.replaceInStrings(u"@terminal"_s, sim.terminal());
+    message.replace(u"@terminal"_s, sim.terminal());
+    const Run result = run(args + QStringList{u"--settings"_s, settings});
+    QCOMPARE(result.status, status);
+    QVERIFY2(result.err.contains(message), qPrintable(result.err));
+    if (args.at(2).contains(u'/'))
+        QVERIFY2(!result.err.contains(u"COM"_s), qPrintable(result.err));
+}
+
 void TestCli::lastPortOfTheWindow()
 {
     QTemporaryDir dir;
@@ -424,6 +597,8 @@ void TestCli::exitWithoutAPortSendsNothing()
     QCOMPARE(sim.received(), QByteArray());
 }
 
+// The ports the window's chooser lists (COM1 to COM16 that open), and those whose device is there
+// but does not open, with why; a port mapped beyond 16 is no more listed than in the window.
 void TestCli::listsPorts()
 {
     QTemporaryDir dir;
@@ -431,13 +606,36 @@ void TestCli::listsPorts()
     Simulator low, high;
     QVERIFY(low.start(settings, 2));
     QVERIFY(high.start(settings, 20));
+    mapPort(settings, 5, u"/dev/null"_s);
+    QStringList expected{u"COM2\t"_s + low.terminal() + u"\topens"_s,
+                         u"COM5\t/dev/null\tcannot be opened: it is not a serial port"_s};
+    // A user outside the device's group; root opens anything.
+    Simulator forbidden;
+    if (::geteuid() != 0) {
+        QVERIFY(forbidden.start(settings, 7));
+        QVERIFY(QFile::setPermissions(forbidden.terminal(), QFileDevice::Permissions()));
+        expected << u"COM7\t"_s + forbidden.terminal() +
+                        u"\tcannot be opened: permission denied; join the group dialout"_s;
+    }
     const Run ports = run({u"ports"_s, u"--settings"_s, settings});
     QCOMPARE(ports.status, 0);
-    const QList<QByteArray> lines = ports.out.split('\n');
-    QCOMPARE(lines.size(), 3);
-    QVERIFY(lines[0].startsWith("COM2\t" + low.terminal().toUtf8() + '\t'));
-    QVERIFY(lines[1].startsWith("COM20\t" + high.terminal().toUtf8() + '\t'));
-    QCOMPARE(lines[2], QByteArray());
+    QStringList lines;
+    // The description, third of four columns, is whatever the system knows of the device.
+    for (const QString &line : QString::fromUtf8(ports.out).split(u'\n', Qt::SkipEmptyParts)) {
+        QStringList columns = line.split(u'\t');
+        QCOMPARE(columns.size(), 4);
+        columns.removeAt(2);
+        lines << columns.join(u'\t');
+    }
+    QCOMPARE(lines, expected);
+    QVERIFY(ports.out.endsWith('\n'));
+
+    // Without a port that opens, the list still says why, and the status says it failed.
+    mapPort(settings, 2, u"/nonexistent/gone"_s);
+    const Run none = run({u"ports"_s, u"--settings"_s, settings});
+    QCOMPARE(none.status, 4);
+    QVERIFY2(none.out.startsWith("COM5\t/dev/null\t"), none.out.constData());
+    QVERIFY2(none.err.contains(u"norvo-cli: no port opens"_s), qPrintable(none.err));
 }
 
 // A settings file the window refuses is refused here too, said on stderr, and never waited on.
@@ -504,7 +702,8 @@ QList<Listed> listedSends(const QByteArray &out)
         const auto match = line.match(QString::fromLatin1(text));
         if (!match.hasMatch())
             return {};
-        sends.append({QByteArray::fromHex(match.captured(2).toLatin1()), match.captured(3).toInt()});
+        sends.append(
+            {QByteArray::fromHex(match.captured(2).toLatin1()), match.captured(3).toInt()});
     }
     return sends;
 }
@@ -523,7 +722,8 @@ void TestCli::dryRunListsWhatTheWriteSends()
     for (const auto &[from, to] :
          {std::pair{"Ssid=9", "Ssid=12"}, std::pair{"MapCorrection=0", "MapCorrection=1"},
           std::pair{"LongitudeOffset=0", "LongitudeOffset=-16"},
-          std::pair{"VirtualGps=0", "VirtualGps=1"}, std::pair{"StatusText=NORVO", "StatusText=\"a\\\\b\""},
+          std::pair{"VirtualGps=0", "VirtualGps=1"},
+          std::pair{"StatusText=NORVO", "StatusText=\"a\\\\b\""},
           std::pair{"VirtualGpsPosition=!3035.00N/11417.00ErPHG1010",
                     "VirtualGpsPosition=!3035.00N/11417.00ErPHG10"}})
         profile.replace(from, to);
@@ -531,8 +731,8 @@ void TestCli::dryRunListsWhatTheWriteSends()
 
     Simulator sim;
     QVERIFY(sim.start(settings, 3));
-    const Run dry = run({u"write"_s, file, u"--dry-run"_s, u"--port"_s, u"COM3"_s,
-                         u"--settings"_s, settings});
+    const Run dry =
+        run({u"write"_s, file, u"--dry-run"_s, u"--port"_s, u"COM3"_s, u"--settings"_s, settings});
     QVERIFY2(dry.status == 0, qPrintable(dry.err));
     QVERIFY2(dry.err.contains(u"dry run: 17 sends with 2080 ms of pauses"_s), qPrintable(dry.err));
     QVERIFY2(dry.err.contains(u"the virtual-GPS position does not read as a position (PHG needs "
@@ -576,7 +776,8 @@ void TestCli::dryRunRefusesWhatTheWriteRefuses()
     const Run dry = run({u"write"_s, file, u"--dry-run"_s, u"--settings"_s, settings});
     QCOMPARE(dry.status, 3);
     QVERIFY(dry.out.isEmpty());
-    QVERIFY2(dry.err.contains(u"Delay Time Value Must be 0000-9999"_s), qPrintable(dry.err));
+    QVERIFY2(dry.err.contains(u"DelayTime: must be four digits (0000-9999)"_s),
+             qPrintable(dry.err));
 
     const Run both = run({u"write"_s, file, u"--dry-run"_s, u"--verify"_s});
     QCOMPARE(both.status, 2);
@@ -602,8 +803,9 @@ void TestCli::traceOfEveryCommand()
     QVERIFY2(read.status == 0, qPrintable(read.err));
     const QString trace = QString::fromUtf8(readFile(readTrace));
     QVERIFY2(trace.startsWith(u"# Norvo CONFIG serial trace"_s), qPrintable(trace));
-    QVERIFY2(QRegularExpression(u"\n +0 open    COM3 \\(\\Q%1\\E\\) 9600,n,8,1, flow control none, at "_s
-                                    .arg(sim.terminal()))
+    QVERIFY2(QRegularExpression(
+                 u"\n +0 open    COM3 \\(\\Q%1\\E\\) 9600,n,8,1, flow control none, at "_s.arg(
+                     sim.terminal()))
                  .match(trace)
                  .hasMatch(),
              qPrintable(trace));
@@ -638,11 +840,12 @@ void TestCli::traceOfEveryCommand()
     // A port that does not open is in the trace with its reason; a trace that cannot be written
     // stops the command before the port is touched.
     const QString failTrace = dir.filePath(u"fail.trace"_s);
-    const Run missing = run({u"exit"_s, u"--port"_s, u"COM9"_s, u"--settings"_s, settings,
-                             u"--trace"_s, failTrace});
+    const Run missing = run(
+        {u"exit"_s, u"--port"_s, u"COM9"_s, u"--settings"_s, settings, u"--trace"_s, failTrace});
     QCOMPARE(missing.status, 4);
-    QVERIFY2(readFile(failTrace).contains(" fail    COM9 (/nonexistent/norvo-tty9): no such device\n"),
-             readFile(failTrace).constData());
+    QVERIFY2(
+        readFile(failTrace).contains(" fail    COM9 (/nonexistent/norvo-tty9): no such device\n"),
+        readFile(failTrace).constData());
     const Run unwritable = run({u"exit"_s, u"--port"_s, u"COM3"_s, u"--settings"_s, settings,
                                 u"--trace"_s, dir.filePath(u"no/such/folder/t"_s)});
     QCOMPARE(unwritable.status, 3);

@@ -104,6 +104,8 @@ void tst_PortList::leftAloneDuringARead()
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     auto *chooser = child<QComboBox>(window, "CmbCommPort");
+    // The list the scan after the first paint filled.
+    QTRY_COMPARE(chooser->count(), 1);
     chooser->setEditText(QStringLiteral("COM3"));
 
     Listed duringRead;

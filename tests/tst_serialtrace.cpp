@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The serial trace: what it records of a real port on a pseudo-terminal, in which form, within
-// which bound, and that a write goes out with the same bytes and pauses whether it is traced or not.
+// which bound, and that a write goes out with the same bytes and pauses whether it is traced or
+// not.
 #include "config/defaults.h"
 #include "config/fieldvalues.h"
 #include "config/writegroups.h"
@@ -63,15 +64,15 @@ private slots:
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("hex");
         QTest::newRow("command") << QByteArray("@SETUP") << u"@SETUP"_s << u"40 53 45 54 55 50"_s;
-        QTest::newRow("free text end") << QByteArray("@09NORVO\0\r\n", 11)
-                                       << u"@09NORVO\\x00\\r\\n"_s
-                                       << u"40 30 39 4e 4f 52 56 4f 00 0d 0a"_s;
-        QTest::newRow("quote, backslash, tab") << QByteArray("\"\\\t") << u"\\\"\\\\\\t"_s
-                                               << u"22 5c 09"_s;
-        QTest::newRow("beyond ASCII") << QByteArray("\x7f\x80\xff") << u"\\x7f\\x80\\xff"_s
-                                      << u"7f 80 ff"_s;
-        QTest::newRow("offset character") << QByteArray("@141!}") << u"@141!}"_s
-                                          << u"40 31 34 31 21 7d"_s;
+        QTest::newRow("free text end")
+            << QByteArray("@09NORVO\0\r\n", 11) << u"@09NORVO\\x00\\r\\n"_s
+            << u"40 30 39 4e 4f 52 56 4f 00 0d 0a"_s;
+        QTest::newRow("quote, backslash, tab")
+            << QByteArray("\"\\\t") << u"\\\"\\\\\\t"_s << u"22 5c 09"_s;
+        QTest::newRow("beyond ASCII")
+            << QByteArray("\x7f\x80\xff") << u"\\x7f\\x80\\xff"_s << u"7f 80 ff"_s;
+        QTest::newRow("offset character")
+            << QByteArray("@141!}") << u"@141!}"_s << u"40 31 34 31 21 7d"_s;
     }
     void escapes()
     {
@@ -108,9 +109,9 @@ private slots:
         const QStringList lines = events(trace);
         const QString label = u"COM3 (%1)"_s.arg(pty.path());
         QCOMPARE(lines.size(), 5);
-        QVERIFY2(QRegularExpression(u"^open    \\Q%1\\E 9600,n,8,1, flow control none, at "
-                                    u"\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d\\.\\d{3} UTC$"_s.arg(
-                                        label))
+        QVERIFY2(QRegularExpression(
+                     u"^open    \\Q%1\\E 9600,n,8,1, flow control none, at "
+                     u"\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d\\.\\d{3} UTC$"_s.arg(label))
                      .match(lines[0])
                      .hasMatch(),
                  qPrintable(lines[0]));
@@ -261,8 +262,8 @@ private slots:
         // Both runs show every pause of the write between the sends' arrivals: the pause after
         // each send is the time the trace puts between it and the next one, rounded down to the
         // write's own figure.
-        const QList<int> pausesMs{100, 100, 20, 200, 20, 200, 50, 20, 300,
-                                  300, 20,  20, 30, 10,  620, 50};
+        const QList<int> pausesMs{100, 100, 20, 200, 20, 200, 50,  20,
+                                  300, 300, 20, 20,  30, 10,  620, 50};
         for (const auto &log : runs) {
             QByteArray all;
             QList<qint64> arrival; // of each byte

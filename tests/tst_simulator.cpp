@@ -151,6 +151,7 @@ private slots:
     void logsReceivedBytes();
     void portMapEntryLastsAsLongAsTheSimulator_data();
     void portMapEntryLastsAsLongAsTheSimulator();
+    void portMapOnAFreshAccount();
     void hangsUpAfterCommands();
     void endsOnSignal_data();
     void endsOnSignal();
@@ -430,6 +431,32 @@ void TestSimulator::portMapEntryLastsAsLongAsTheSimulator()
     if (repointed)
         expected += "COM7=/dev/ttyUSB0\n";
     QCOMPARE(file.readAll(), expected);
+}
+
+// A fresh account has no configuration folder yet: the simulator makes it. A folder that cannot
+// be made is said once, with its path.
+void TestSimulator::portMapOnAFreshAccount()
+{
+    QTemporaryDir home;
+    const QString ini = home.filePath(u".config/norvo-config/DURUzuv.ini"_s);
+    {
+        Simulator sim({u"--portmap"_s, ini, u"--com"_s, u"20"_s});
+        QVERIFY(sim.isReady());
+        QVERIFY2(readLines(ini).contains(u"COM20="_s + sim.path()), qPrintable(ini));
+    }
+
+    QFile blocker(home.filePath(u"file"_s));
+    QVERIFY(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    const QString blocked = home.filePath(u"file/norvo-config/DURUzuv.ini"_s);
+    QProcess sim;
+    sim.start(QStringLiteral(NORVO_SIM_PATH), {u"--portmap"_s, blocked, u"--com"_s, u"20"_s});
+    QVERIFY(sim.waitForFinished(5000));
+    QCOMPARE(sim.exitCode(), 2);
+    QVERIFY(sim.readAllStandardOutput().isEmpty());
+    const QString err = QString::fromLocal8Bit(sim.readAllStandardError());
+    QVERIFY2(err.startsWith(u"norvo-sim: "_s), qPrintable(err));
+    QVERIFY2(err.count(home.filePath(u"file/norvo-config"_s)) == 1, qPrintable(err));
 }
 
 void TestSimulator::hangsUpAfterCommands()

@@ -11,6 +11,21 @@ namespace {
 
 const QString Section = QStringLiteral("DURUzuv");
 
+// Shows the window and waits for the port chooser's list, which is filled once the window has
+// been drawn. An entry that no scan lists is put in first: the wait ends when the scan has
+// replaced the list.
+void showAndWaitForTheScan(MainWindow &window)
+{
+    auto *chooser = child<QComboBox>(window, "CmbCommPort");
+    const QString stale = QStringLiteral("stale entry");
+    const QString text = chooser->currentText();
+    chooser->addItem(stale);
+    chooser->setCurrentIndex(-1);
+    chooser->setEditText(text);
+    window.show();
+    QVERIFY(QTest::qWaitFor([&] { return chooser->findText(stale) < 0; }));
+}
+
 } // namespace
 
 class tst_Startup : public QObject
@@ -76,6 +91,9 @@ void tst_Startup::scanListsThePortsThatOpen()
         IniFile(m_settings).write(Section, QStringLiteral("par5"), remembered);
 
     MainWindow window(m_settings);
+    showAndWaitForTheScan(window);
+    if (QTest::currentTestFailed())
+        return;
 
     auto *chooser = child<QComboBox>(window, "CmbCommPort");
     QStringList items;
@@ -100,6 +118,9 @@ void tst_Startup::scanSkipsAPortInUse()
     QVERIFY(otherProgram.open());
 
     MainWindow window(m_settings);
+    showAndWaitForTheScan(window);
+    if (QTest::currentTestFailed())
+        return;
 
     auto *chooser = child<QComboBox>(window, "CmbCommPort");
     QCOMPARE(chooser->count(), 1);

@@ -231,8 +231,8 @@ void tst_Write::unreadablePositionGoesOutFlagged()
                  QStringLiteral(
                      "Write successful ! (the position text does not read; sent as it stands)"));
     sim.settle();
-    QVERIFY(sim.received().contains("@151!3035.00N/11417.00ErPHG10" + QByteArray("\0\r\n", 3) +
-                                    "@16"));
+    QVERIFY(
+        sim.received().contains("@151!3035.00N/11417.00ErPHG10" + QByteArray("\0\r\n", 3) + "@16"));
 }
 
 void tst_Write::lineDrops()

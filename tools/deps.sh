@@ -8,7 +8,7 @@ set -euo pipefail
 packages=(
     build-essential cmake
     qt6-base-dev qt6-base-dev-tools qt6-serialport-dev libgl-dev libudev-dev pkgconf
-    libxcb1-dev # the start-up benchmark, built with the rest
+    libxcb1-dev libxcb-damage0-dev # the start-up benchmark, built with the rest
     dpkg-dev file # CPack's Debian package
     qt6-qpa-plugins fonts-noto-cjk
 )
@@ -20,6 +20,7 @@ case "${1:-}" in
         qt6ct # the dark-palette screenshot (tools/screenshots.sh)
         desktop-file-utils appstream shared-mime-info lintian # the package checks
         clang libclang-rt-14-dev # the fuzz targets
+        clang-format # the format check
     )
     ;;
 *)

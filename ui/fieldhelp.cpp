@@ -35,7 +35,8 @@ const Help helps[] = {
      u"tracker, 13 weather station, 14 truck driver."},
     {{"Combo1", "Label5"},
      u"中继路径：请求别的中继台转发几次。Non 不转发；WIDE1-1 一跳（经附近的补点中继）；"
-     u"WIDE1-1 WIDE2-1 两跳，车载常用；WIDE1-1 WIDE2-2 三跳，只用于中继稀少的地区（占用更多信道）。",
+     u"WIDE1-1 WIDE2-1 两跳，车载常用；WIDE1-1 WIDE2-2 "
+     u"三跳，只用于中继稀少的地区（占用更多信道）。",
      u"Digi Path: how often other stations are asked to repeat each beacon. Non: not at all; "
      u"WIDE1-1: one hop (a nearby fill-in digipeater); WIDE1-1 WIDE2-1: two hops, usual for a car; "
      u"WIDE1-1 WIDE2-2: three hops, only where digipeaters are sparse (more load on the channel)."},
@@ -67,13 +68,15 @@ const Help helps[] = {
      u"Status Text: the text of the status beacon, up to 14 characters."},
     {{"Option2_0", "Option2_1", "Option2_2"},
      u"输出：跟踪器自己串口输出的格式。KISS Out：KISS帧，供电脑上的APRS程序把跟踪器当作TNC使用；"
-     u"Waypoint Out：收到的台站作为航点语句输出，供GPS或显示器使用；UI Out：收到的数据包以可读文字输出。",
+     u"Waypoint Out：收到的台站作为航点语句输出，供GPS或显示器使用；UI "
+     u"Out：收到的数据包以可读文字输出。",
      u"Output: what the tracker's own serial port puts out. KISS Out: KISS frames, for an APRS "
      u"program on a computer using the tracker as its TNC; Waypoint Out: the stations heard as "
      u"waypoint sentences, for a GPS or a display; UI Out: the packets heard as readable text."},
     {{"Combo3", "Label14"},
      u"发射模式：Manual 只在按键时发信标；Auto 每隔延时时间自动发；Manual+Auto 两者都有；"
-     u"Smart 智能信标，快速行驶和转弯时多发，静止时少发，不用延时时间；Smart+Manual 智能信标加按键。",
+     u"Smart 智能信标，快速行驶和转弯时多发，静止时少发，不用延时时间；Smart+Manual "
+     u"智能信标加按键。",
      u"trans Mode: when beacons go out. Manual: only when its button is pressed; Auto: every Delay "
      u"Time seconds; Manual+Auto: both; Smart: smart beaconing, more often when moving fast or "
      u"turning, rarely when standing still, without the delay time; Smart+Manual: smart and the "
@@ -93,14 +96,16 @@ const Help helps[] = {
      u"虚拟GPS位置：APRS位置文本，最多27个字符：!DDMM.mmN/DDDMM.mmE，符号代码，可选 PHGphgd"
      u"（功率、天线高度、增益、方向）。右键“Set position…”可从十进制度数生成。",
      u"Virtual GPS position: an APRS position text of up to 27 characters: !DDMM.mmN/DDDMM.mmE, "
-     u"the symbol code, optionally PHGphgd (power, antenna height, gain, directivity). Right-click, "
+     u"the symbol code, optionally PHGphgd (power, antenna height, gain, directivity). "
+     u"Right-click, "
      u"\"Set position…\" builds it from decimal degrees."},
     {{"Check2"},
      u"数字中继：跟踪器作为 WIDE1-1 补点中继，转发附近台站的数据包。灰色表示此型号没有此功能。",
      u"Digi Enable: the tracker repeats nearby stations' packets as a WIDE1-1 fill-in digipeater. "
      u"Greyed when the tracker's model has no digipeater."},
     {{"Check5"},
-     u"节电（90 Min Off）：跟踪器在90分钟后自行关闭。灰色表示此型号没有此功能；虚拟GPS打开时不可用。",
+     u"节电（90 Min "
+     u"Off）：跟踪器在90分钟后自行关闭。灰色表示此型号没有此功能；虚拟GPS打开时不可用。",
      u"Save Power (90 Min Off): the tracker switches itself off after 90 minutes. Greyed when the "
      u"tracker's model has no power saving; not available while the virtual GPS is on."},
     {{"Check4"},
@@ -126,9 +131,7 @@ const Help helps[] = {
     {{"Text5", "Label21"},
      u"CTCSS亚音：此跟踪器不使用，总是显示 ----，不读也不写。",
      u"CTCSS: not used by this tracker; always shows ----, never read or written."},
-    {{"Check3"},
-     u"蜂鸣：跟踪器的提示音开或关。",
-     u"Beep Enable: the tracker's beeps on or off."},
+    {{"Check3"}, u"蜂鸣：跟踪器的提示音开或关。", u"Beep Enable: the tracker's beeps on or off."},
 };
 
 // Plain-text tooltips are not wrapped by Qt; lines of about this many columns read well, a

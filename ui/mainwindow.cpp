@@ -42,6 +42,10 @@ constexpr int CtcssTypedLength = 3;
 MainWindow::MainWindow(const QString &settingsPath, QWidget *parent)
     : QWidget(parent), ui(std::make_unique<Ui::MainWindow>())
 {
+    // Set before the controls exist, so that each is made with it rather than told of it.
+    QFont layoutFont = font();
+    layoutFont.setPointSizeF(LayoutPointSize);
+    setFont(layoutFont);
     ui->setupUi(this);
     // uic only sizes a top-level form; the client area opens at its place on the screen.
     setGeometry(132, 173, 345, 545);
@@ -49,9 +53,6 @@ MainWindow::MainWindow(const QString &settingsPath, QWidget *parent)
     m_fields = std::make_unique<WindowFields>(*ui);
     setWindowIcon(QIcon(u":/icons/norvo-config.png"_s));
     paintBackground(*ui, this);
-    QFont layoutFont = font();
-    layoutFont.setPointSizeF(LayoutPointSize);
-    setFont(layoutFont);
     m_statusDisplay = new StatusDisplay(ui->Label19);
     QFont linkFont = ui->Label20->font();
     linkFont.setFamilies({u"宋体"_s, u"SimSun"_s, u"NSimSun"_s, u"Noto Sans CJK SC"_s,
@@ -102,7 +103,10 @@ MainWindow::MainWindow(const QString &settingsPath, QWidget *parent)
 
     ui->CmbCommPort->setEditText(m_session->rememberedPort());
     FillFieldLists();
-    ScanPorts();
+    // The chooser shows the remembered port from the start; its closed list is filled once the
+    // window has been drawn, so that trying sixteen ports does not hold up the first sight of the
+    // window. Opening the list before then fills it anyway.
+    ui->CmbCommPort->installEventFilter(this);
     ui->Text5->setText(u"----"_s);
     ui->Text5->setEnabled(false);
     ui->Label21->setEnabled(false);
@@ -204,6 +208,11 @@ void MainWindow::ScanPorts()
 
 bool MainWindow::eventFilter(QObject *watched, QEvent *event)
 {
+    if (watched == ui->CmbCommPort && event->type() == QEvent::Paint) {
+        // Painting is under way; the scan runs once this paint has reached the screen.
+        ui->CmbCommPort->removeEventFilter(this);
+        QMetaObject::invokeMethod(this, &MainWindow::ScanPorts, Qt::QueuedConnection);
+    }
     if (watched == ui->Label20 && event->type() == QEvent::MouseMove) {
         setLinkLook(ui->Label20, QColor(0, 0, 255), true);
     } else if (watched == ui->Command9 && event->type() == QEvent::MouseMove) {
@@ -249,11 +258,12 @@ bool MainWindow::saveSerialTrace(const QString &path)
     QString error;
     const QString shown = QDir::toNativeSeparators(path);
     if (!m_trace->save(path, &error)) {
-        showStatus(u"串口记录无法保存："_s + shown + Messages::CrLf + u"Cannot save the serial trace: "_s +
-                   shown + u": "_s + error);
+        showStatus(u"串口记录无法保存："_s + shown + Messages::CrLf +
+                   u"Cannot save the serial trace: "_s + shown + u": "_s + error);
         return false;
     }
-    showStatus(u"串口记录已保存到 "_s + shown + Messages::CrLf + u"Serial trace saved to "_s + shown);
+    showStatus(u"串口记录已保存到 "_s + shown + Messages::CrLf + u"Serial trace saved to "_s +
+               shown);
     return true;
 }
 
@@ -261,9 +271,9 @@ void MainWindow::chooseAndSaveTrace()
 {
     const QString name =
         u"norvo-trace-%1.txt"_s.arg(QDateTime::currentDateTime().toString(u"yyyyMMdd-hhmmss"_s));
-    const QString path = QFileDialog::getSaveFileName(this, u"Save serial trace"_s,
-                                                      QDir::home().filePath(name),
-                                                      u"Text files (*.txt);;All files (*)"_s);
+    const QString path =
+        QFileDialog::getSaveFileName(this, u"Save serial trace"_s, QDir::home().filePath(name),
+                                     u"Text files (*.txt);;All files (*)"_s);
     if (!path.isEmpty())
         saveSerialTrace(path);
 }

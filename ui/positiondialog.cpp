@@ -51,8 +51,8 @@ PositionDialog::PositionDialog(const QString &current, QWidget *parent)
         new QRegularExpressionValidator(QRegularExpression(u"[/\\\\0-9A-Z][!-~]?"_s), m_symbol));
     m_symbol->setToolTip(u"符号表（/ 或 \\）和符号代码，例如 /> 汽车\n"
                          u"Symbol table (/ or \\) and code, for example /> a car"_s);
-    m_phg->setValidator(new QRegularExpressionValidator(QRegularExpression(u"\\d{0,3}[0-8]?"_s),
-                                                        m_phg));
+    m_phg->setValidator(
+        new QRegularExpressionValidator(QRegularExpression(u"\\d{0,3}[0-8]?"_s), m_phg));
     m_phg->setPlaceholderText(u"1010"_s);
     m_phg->setToolTip(u"可选，四位数字：功率 p²瓦，高度 10·2^h英尺，增益 g dB，方向 d（0 全向，1-8 "
                       u"每45度）\nOptional, four digits: power p² W, height 10·2^h ft, gain g dB, "
