@@ -27,3 +27,23 @@ private:
     std::unique_ptr<QSocketNotifier> m_notifier;
     bool m_interrupted = false;
 };
+
+// Enter on standard input, seen by the event loop as Ctrl+C is. Standard input that ends, or
+// cannot be watched, never presses it.
+class EnterWatch : public QObject
+{
+    Q_OBJECT
+public:
+    EnterWatch();
+    ~EnterWatch() override;
+
+    // How many times Enter has been pressed so far.
+    int presses() const { return m_presses; }
+
+signals:
+    void pressed();
+
+private:
+    std::unique_ptr<QSocketNotifier> m_notifier;
+    int m_presses = 0;
+};

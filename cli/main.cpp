@@ -15,6 +15,7 @@
 #include "link/inifile.h"
 #include "link/portnames.h"
 #include "link/serialtrace.h"
+#include "link/timedwait.h"
 #include "session/messages.h"
 #include "session/portresolver.h"
 #include "session/session.h"
@@ -181,10 +182,11 @@ private:
 class CliSession
 {
 public:
-    CliSession(PortChoice &choice, FieldAccess &fields)
+    CliSession(PortChoice &choice, FieldAccess &fields, bool quiet = false)
         : m_view(choice.port()),
           m_session(choice.mapFile(), choice, fields, m_view, Session::Storage::Memory)
     {
+        m_view.setQuiet(quiet);
         m_session.setTrace(choice.trace());
         if (choice.port().isEmpty())
             m_view.setPortText(m_session.rememberedPort());
@@ -253,11 +255,14 @@ void stopOnInterrupt(Session &session, InterruptWatch &watch)
                      [&session] { session.stop(); });
 }
 
-// A read into the fields, Ctrl+C stopping it.
-Session::Error readInto(FieldAccess &fields, PortChoice &choice, InterruptWatch &watch)
+// A read into the fields, Ctrl+C stopping it (and Enter, when given a watch of it).
+Session::Error readInto(FieldAccess &fields, PortChoice &choice, InterruptWatch &watch,
+                        bool quiet = false, EnterWatch *enter = nullptr)
 {
-    CliSession session(choice, fields);
+    CliSession session(choice, fields, quiet);
     stopOnInterrupt(*session, watch);
+    if (enter)
+        QObject::connect(enter, &EnterWatch::pressed, &*session, [&session] { session->stop(); });
     if (watch.wasInterrupted())
         return Session::Error::Stopped;
     return session->read();
@@ -349,7 +354,20 @@ Status dryRun(FieldValues &fields, const QString &path)
     return Success;
 }
 
-Status commandWrite(PortChoice &choice, const QString &path, bool verify, bool dry,
+struct WriteModes
+{
+    bool verify = false;
+    bool dryRun = false;
+    bool connect = false; // call the tracker first and let it go after
+    bool repeat = false;  // tracker after tracker
+};
+
+Status writeConnected(PortChoice &choice, const Profile &profile, const QString &path,
+                      const WriteModes &modes, InterruptWatch &watch);
+Status writeAndVerify(PortChoice &choice, const Profile &profile, const QString &path, bool verify,
+                      InterruptWatch &watch);
+
+Status commandWrite(PortChoice &choice, const QString &path, const WriteModes &modes,
                     InterruptWatch &watch)
 {
     ProfileError error;
@@ -387,9 +405,19 @@ Status commandWrite(PortChoice &choice, const QString &path, bool verify, bool d
                                u"%1：虚拟GPS位置无法识别（%2），照原样发送"_s.arg(
                                    path, position.problem.chinese)));
     }
-    if (dry)
+    if (modes.dryRun)
         return dryRun(fields, path);
+    if (modes.connect)
+        return writeConnected(choice, *profile, path, modes, watch);
+    return writeAndVerify(choice, *profile, path, modes.verify, watch);
+}
 
+// The write of a checked profile, and with verify the read back.
+Status writeAndVerify(PortChoice &choice, const Profile &profile, const QString &path, bool verify,
+                      InterruptWatch &watch)
+{
+    FieldValues fields;
+    profile.applyTo(fields);
     CliSession session(choice, fields);
     stopOnInterrupt(*session, watch);
     if (watch.wasInterrupted())
@@ -409,7 +437,7 @@ Status commandWrite(PortChoice &choice, const QString &path, bool verify, bool d
         return statusFor(readError);
     Profile readBack;
     readBack.readFields(back);
-    if (const int differences = listDifferences(*profile, readBack); differences > 0) {
+    if (const int differences = listDifferences(profile, readBack); differences > 0) {
         tell(Language::say(u"%1 setting(s) on the tracker differ from %2"_s,
                            u"设备上有%1项设置与 %2 不同"_s)
                  .arg(differences)
@@ -419,6 +447,119 @@ Status commandWrite(PortChoice &choice, const QString &path, bool verify, bool d
     tell(Language::say(u"the tracker holds every setting of %1"_s, u"设备已保存 %1 的全部设置"_s)
              .arg(path));
     return Success;
+}
+
+// What became of one tracker, as its line of a --repeat says it.
+QString resultText(Status status, bool verified)
+{
+    switch (status) {
+    case Success:
+        return verified ? u"written and verified"_s : u"written"_s;
+    case FileProblem:
+        return u"stopped by a field it cannot take"_s;
+    case PortProblem:
+        return u"port failed"_s;
+    case NoAnswer:
+        return u"no answer"_s;
+    case NotAcknowledged:
+        return u"not acknowledged"_s;
+    case Differs:
+        return u"written, but settings differ"_s;
+    case Interrupted:
+        return u"stopped"_s;
+    default:
+        return u"failed"_s;
+    }
+}
+
+// One tracker: called as a read calls it (into scratch fields, for its version), written, with
+// verify read back, then told to leave its set-up mode. waiting: it is called without end and
+// without a word until it answers, or Enter or Ctrl+C comes.
+Status connectedRound(PortChoice &choice, const Profile &profile, const QString &path,
+                      const WriteModes &modes, InterruptWatch &watch, EnterWatch &enter,
+                      bool waiting, QString *version, bool *answered)
+{
+    FieldValues tracker;
+    Session::Error called = Session::Error::NoAnswer;
+    for (;;) {
+        if (!waiting)
+            tell(Language::say(
+                u"restart the tracker now; it is called every half second, twenty times"_s,
+                u"请立刻重新启动设备；每半秒呼叫一次，共二十次"_s));
+        const int presses = enter.presses();
+        called = readInto(tracker, choice, watch, waiting, &enter);
+        if (watch.wasInterrupted())
+            return Interrupted;
+        if (called == Session::Error::None || !modes.repeat)
+            break;
+        // Enter: the next calls are told, twenty of them; after those, or any other failure
+        // (no tracker yet, the cable being changed), the waiting goes on.
+        waiting = enter.presses() == presses;
+        if (called == Session::Error::Port || called == Session::Error::LineDropped)
+            waitMs(1000, [&] { return watch.wasInterrupted() || enter.presses() != presses; });
+        if (watch.wasInterrupted())
+            return Interrupted;
+    }
+    if (called != Session::Error::None)
+        return statusFor(called);
+    *answered = true;
+    *version = tracker.text(Field::Version);
+    tell(Language::say(u"tracker version: %1"_s, u"设备版本：%1"_s).arg(*version));
+
+    const Status written = writeAndVerify(choice, profile, path, modes.verify, watch);
+    if (written == Interrupted || watch.wasInterrupted())
+        return Interrupted;
+    // Whatever the write did, the tracker is in its set-up mode and is let go.
+    FieldValues none;
+    CliSession exit(choice, none);
+    exit->exit();
+    if (written == Success && exit->error() != Session::Error::None)
+        return statusFor(exit->error());
+    return written;
+}
+
+// --connect: one tracker called, written and let go. --repeat: tracker after tracker, a line on
+// stdout for each (its number, its version, what became of it), until Ctrl+C; the status is
+// success only when every tracker was written (and verified, with --verify).
+Status writeConnected(PortChoice &choice, const Profile &profile, const QString &path,
+                      const WriteModes &modes, InterruptWatch &watch)
+{
+    EnterWatch enter;
+    Status overall = Success;
+    int done = 0;
+    for (int number = 1;; ++number) {
+        QString version;
+        bool answered = false;
+        const Status status = connectedRound(choice, profile, path, modes, watch, enter, number > 1,
+                                             &version, &answered);
+        // No tracker answered: one --connect gets no answer, or Ctrl+C ends the waiting for the
+        // next one, which is how a run of them ends.
+        if (!answered) {
+            if (done == 0)
+                overall = status;
+            break;
+        }
+        ++done;
+        if (overall == Success)
+            overall = status;
+        if (modes.repeat)
+            printData(u"%1\t%2\t%3\n"_s.arg(number)
+                          .arg(version, resultText(status, modes.verify))
+                          .toUtf8());
+        if (!modes.repeat || status == Interrupted)
+            break;
+        tell(Language::say(
+                 u"tracker %1 done; connect the next one and restart it (Enter calls it "
+                 u"at once), Ctrl+C ends"_s,
+                 u"第%1台设备完成；请接上下一台并重新启动（按回车立即呼叫），Ctrl+C 结束"_s)
+                 .arg(number));
+    }
+    if (modes.repeat)
+        tell(Language::say(u"%1 tracker(s): %2"_s, u"%1台设备：%2"_s)
+                 .arg(done)
+                 .arg(overall == Success ? Language::say(u"all written"_s, u"全部写入"_s)
+                                         : Language::say(u"not all written"_s, u"未全部写入"_s)));
+    return overall;
 }
 
 Status commandExit(PortChoice &choice)
@@ -465,7 +606,7 @@ struct Command
     const char *arguments; // as the usage line shows them
     const char *summary;
     int files;
-    bool takesPort, takesOutput, takesVerify, takesDryRun;
+    bool takesPort, takesOutput, takesVerify, takesWriteModes; // --dry-run, --connect, --repeat
 };
 
 const Command commands[] = {
@@ -473,7 +614,7 @@ const Command commands[] = {
      false},
     {"read", "[--port PORT] [-o FILE [--force]]",
      "read the tracker (restart it when asked) into a profile", 0, true, true, false, false},
-    {"write", "FILE [--port PORT] [--verify | --dry-run]",
+    {"write", "FILE [--port PORT] [--verify] [--connect [--repeat] | --dry-run]",
      "check the profile FILE, then write it to the tracker", 1, true, false, true, true},
     {"exit", "[--port PORT]", "tell the tracker to leave its set-up mode", 0, true, false, false,
      false},
@@ -535,10 +676,16 @@ int main(int argc, char *argv[])
         u"trace"_s, u"Record every byte and event of the serial port in FILE."_s, u"FILE"_s);
     const QCommandLineOption dryRunOption(
         u"dry-run"_s, u"Check the profile and print what a write would send; open no port."_s);
+    const QCommandLineOption connectOption(
+        u"connect"_s,
+        u"With write: call the tracker first, as a read does, and let it go after."_s);
+    const QCommandLineOption repeatOption(
+        u"repeat"_s,
+        u"With write --connect: tracker after tracker, a line for each, until Ctrl+C."_s);
     const QCommandLineOption langOption(
         u"lang"_s, u"Messages in en, zh or both; without it, as the locale says."_s, u"LANG"_s);
-    parser.addOptions(
-        {version, port, out, force, verifyOption, settings, traceOption, dryRunOption, langOption});
+    parser.addOptions({version, port, out, force, verifyOption, settings, traceOption, dryRunOption,
+                       connectOption, repeatOption, langOption});
     parser.addPositionalArgument(u"command"_s, u"ports, read, write, exit or defaults."_s);
     parser.addPositionalArgument(u"FILE"_s, u"The profile to write (write only)."_s, u"[FILE]"_s);
 
@@ -581,7 +728,9 @@ int main(int argc, char *argv[])
     for (const auto &[option, allowed] :
          {std::pair{&port, chosen->takesPort}, std::pair{&out, chosen->takesOutput},
           std::pair{&verifyOption, chosen->takesVerify},
-          std::pair{&dryRunOption, chosen->takesDryRun}}) {
+          std::pair{&dryRunOption, chosen->takesWriteModes},
+          std::pair{&connectOption, chosen->takesWriteModes},
+          std::pair{&repeatOption, chosen->takesWriteModes}}) {
         const QString name = option->names().constFirst();
         if (parser.isSet(*option) && !allowed)
             return usage(
@@ -592,6 +741,8 @@ int main(int argc, char *argv[])
         return usage(u"--force goes with -o FILE"_s, line);
     if (parser.isSet(dryRunOption) && parser.isSet(verifyOption))
         return usage(u"--dry-run sends nothing, so there is nothing to --verify"_s, line);
+    if (parser.isSet(dryRunOption) && (parser.isSet(connectOption) || parser.isSet(repeatOption)))
+        return usage(u"--dry-run calls no tracker: no --connect or --repeat"_s, line);
 
     // Opened before anything else, so that a trace that cannot be kept stops the run early.
     SerialTrace trace;
@@ -636,7 +787,10 @@ int main(int argc, char *argv[])
     if (command == u"read")
         return commandRead(choice, parser.value(out), watch);
     if (command == u"write")
-        return commandWrite(choice, args.at(1), parser.isSet(verifyOption),
-                            parser.isSet(dryRunOption), watch);
+        return commandWrite(choice, args.at(1),
+                            WriteModes{parser.isSet(verifyOption), parser.isSet(dryRunOption),
+                                       parser.isSet(connectOption) || parser.isSet(repeatOption),
+                                       parser.isSet(repeatOption)},
+                            watch);
     return commandExit(choice);
 }

@@ -52,6 +52,8 @@ void tell(const QString &text)
 
 void TerminalView::showStatus(const QString &text)
 {
+    if (m_quiet)
+        return;
     // The status display's lines end in CR LF; a terminal takes plain line feeds. The same text
     // again (a read appends to what it showed) is not repeated.
     QString shown = Language::select(withPortCalledByPath(text)).trimmed();
@@ -67,6 +69,8 @@ void TerminalView::showStatus(const QString &text)
 
 void TerminalView::showProgress(const QString &, int attempt, int tries)
 {
+    if (m_quiet)
+        return;
     tell(Language::say(u"Connection %1/%2…"_s, u"连接第%1/%2次……"_s).arg(attempt).arg(tries));
     m_lastShown.clear();
 }

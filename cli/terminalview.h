@@ -22,7 +22,11 @@ public:
     void setPortText(const QString &text) override { m_port = text; }
     bool ask(const QString &) override { return true; }
 
+    // While waiting for the next tracker, the calls that go unanswered are not told one by one.
+    void setQuiet(bool quiet) { m_quiet = quiet; }
+
 private:
+    bool m_quiet = false;
     QString m_port;
     QString m_lastShown;
 };

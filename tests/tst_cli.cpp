@@ -122,6 +122,8 @@ private slots:
     void dryRunListsWhatTheWriteSends();
     void dryRunRefusesWhatTheWriteRefuses();
     void traceOfEveryCommand();
+    void connectCallsWritesAndLetsGo();
+    void repeatProgramsTrackerAfterTracker();
     void messagesFollowTheLocale_data();
     void messagesFollowTheLocale();
 };
@@ -852,6 +854,96 @@ void TestCli::traceOfEveryCommand()
     QVERIFY(unwritable.err.contains(u"cannot write the trace"_s));
     sim.settle();
     QVERIFY(!sim.received().contains("@EXIT"));
+}
+
+// --connect: the tracker is called as a read calls it, written, and told to leave its set-up mode
+// whatever the write's outcome; the status is the write's.
+void TestCli::connectCallsWritesAndLetsGo()
+{
+    QTemporaryDir dir;
+    const QString settings = settingsIn(dir);
+    const QString file = dir.filePath(u"club.norvo"_s);
+    QVERIFY(run({u"defaults"_s, u"-o"_s, file}).status == 0);
+    QByteArray profile = readFile(file);
+    profile.replace("Callsign=NOCALL", "Callsign=BG7CLB");
+    QVERIFY(writeFile(file, profile));
+
+    Simulator sim;
+    QVERIFY(sim.start(settings, 3, {u"--answer-from"_s, u"2"_s}));
+    const Run connected = run({u"write"_s, file, u"--connect"_s, u"--verify"_s, u"--port"_s,
+                               u"COM3"_s, u"--settings"_s, settings});
+    QVERIFY2(connected.status == 0, qPrintable(connected.err));
+    QVERIFY(connected.out.isEmpty());
+    QVERIFY2(connected.err.contains(u"restart the tracker now"_s), qPrintable(connected.err));
+    QVERIFY2(connected.err.contains(u"the tracker holds every setting"_s),
+             qPrintable(connected.err));
+    sim.settle();
+    const QByteArray received = sim.received();
+    // Called until it answered, its report asked for, written, read back, let go.
+    QVERIFY2(QRegularExpression(u"^(@SETUP){2,3}@DISP@01BG7CLB9.*@171(@SETUP)+@DISP@EXIT@EXIT$"_s,
+                                QRegularExpression::DotMatchesEverythingOption)
+                 .match(QString::fromLatin1(received))
+                 .hasMatch(),
+             received.constData());
+    QVERIFY(sim.state().contains("01 BG7CLB9"));
+
+    Simulator deaf;
+    QVERIFY(deaf.start(settings, 4, {u"--ack"_s, u"never"_s}));
+    const Run unacknowledged =
+        run({u"write"_s, file, u"--connect"_s, u"--port"_s, u"COM4"_s, u"--settings"_s, settings});
+    QCOMPARE(unacknowledged.status, 6);
+    deaf.settle();
+    QVERIFY(deaf.received().endsWith("@171@EXIT@EXIT"));
+
+    Simulator silent;
+    QVERIFY(silent.start(settings, 5, {u"--never-answer"_s}));
+    const Run unanswered =
+        run({u"write"_s, file, u"--connect"_s, u"--port"_s, u"COM5"_s, u"--settings"_s, settings},
+            40000);
+    QCOMPARE(unanswered.status, 5);
+    silent.settle();
+    QCOMPARE(silent.received(), QByteArray("@SETUP").repeated(20));
+}
+
+// --repeat: tracker after tracker, each a new simulator on the same port (the cable moved to the
+// next tracker), a line on stdout for each; Ctrl+C while waiting ends it, and the status says
+// whether every tracker was written and verified.
+void TestCli::repeatProgramsTrackerAfterTracker()
+{
+    QTemporaryDir dir;
+    const QString settings = settingsIn(dir);
+    const QString file = dir.filePath(u"club.norvo"_s);
+    QVERIFY(run({u"defaults"_s, u"-o"_s, file}).status == 0);
+
+    QProcess cli;
+    std::unique_ptr<Simulator> sim = std::make_unique<Simulator>();
+    QVERIFY(sim->start(settings, 3, {u"--answer-until-exit"_s, u"--version"_s, u"SIM 1"_s}));
+    start(cli, {u"write"_s, file, u"--connect"_s, u"--verify"_s, u"--repeat"_s, u"--port"_s,
+                u"COM3"_s, u"--settings"_s, settings});
+    QList<QByteArray> received;
+    for (int round = 1; round <= 3; ++round) {
+        // The tracker has been let go: it answers no call any more.
+        QTRY_VERIFY_WITH_TIMEOUT(sim->received().count("@EXIT") == 2, 30000);
+        received << sim->received();
+        sim = std::make_unique<Simulator>();
+        if (round < 3) {
+            const QString version = u"SIM %1"_s.arg(round + 1);
+            QVERIFY(sim->start(settings, 3, {u"--answer-until-exit"_s, u"--version"_s, version}));
+        }
+    }
+    QCOMPARE(::kill(pid_t(cli.processId()), SIGINT), 0);
+    QVERIFY(cli.waitForFinished(10000));
+    const QString err = QString::fromLocal8Bit(cli.readAllStandardError());
+    QVERIFY2(cli.exitCode() == 0, qPrintable(err));
+    QCOMPARE(cli.readAllStandardOutput(), QByteArray("1\tSIM 1\twritten and verified\n"
+                                                     "2\tSIM 2\twritten and verified\n"
+                                                     "3\tSIM 3\twritten and verified\n"));
+    QVERIFY2(err.contains(u"tracker 3 done"_s), qPrintable(err));
+    QVERIFY2(err.trimmed().endsWith(u"3 tracker(s): all written"_s), qPrintable(err));
+    // Each tracker got the whole write between its report and the read back.
+    for (const QByteArray &bytes : received)
+        QVERIFY2(bytes.contains("@DISP@01NOCALL9") && bytes.contains("@171@SETUP"),
+                 bytes.constData());
 }
 
 void TestCli::messagesFollowTheLocale_data()
