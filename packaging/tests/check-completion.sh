@@ -49,7 +49,7 @@ touch club.norvo notes.txt settings.ini
 
 expect "defaults exit ports read write" norvo-cli ""
 expect "write" norvo-cli wr
-expect "--dry-run --help --lang --port --settings --trace --verify --version" norvo-cli write --
+expect "--connect --dry-run --help --lang --port --repeat --settings --trace --verify --version" norvo-cli write --
 expect "--help --lang --output --settings --trace --version" norvo-cli defaults --
 expect "--output" norvo-cli read --o
 expect "club.norvo folder" norvo-cli write ""
