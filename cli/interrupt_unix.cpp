@@ -20,6 +20,7 @@ void onSignal(int)
 
 } // namespace
 
+// The signal handler only writes a byte to a pipe, which the event loop watches.
 InterruptWatch::InterruptWatch()
 {
     if (::pipe(signalPipe) != 0)
@@ -34,14 +35,10 @@ InterruptWatch::InterruptWatch()
     action.sa_flags = SA_RESTART;
     if (sigaction(SIGINT, &action, nullptr) != 0 || sigaction(SIGTERM, &action, nullptr) != 0)
         return;
-    m_notifier = std::make_unique<QSocketNotifier>(signalPipe[0], QSocketNotifier::Read);
-    connect(m_notifier.get(), &QSocketNotifier::activated, this, [this] {
-        char bytes[16];
-        while (::read(signalPipe[0], bytes, sizeof bytes) > 0) {
-        }
-        m_interrupted = true;
-        emit interrupted();
-    });
+    auto notifier = std::make_unique<QSocketNotifier>(signalPipe[0], QSocketNotifier::Read);
+    connect(notifier.get(), &QSocketNotifier::activated, this, &InterruptWatch::notice);
+    m_source = std::move(notifier);
+    m_watching = true;
 }
 
 InterruptWatch::~InterruptWatch()
@@ -50,15 +47,25 @@ InterruptWatch::~InterruptWatch()
     std::signal(SIGTERM, SIG_DFL);
 }
 
+void InterruptWatch::notice()
+{
+    char bytes[16];
+    while (::read(signalPipe[0], bytes, sizeof bytes) > 0) {
+    }
+    m_interrupted = true;
+    emit interrupted();
+}
+
 EnterWatch::EnterWatch()
 {
-    m_notifier = std::make_unique<QSocketNotifier>(STDIN_FILENO, QSocketNotifier::Read);
-    connect(m_notifier.get(), &QSocketNotifier::activated, this, [this] {
+    auto *notifier = new QSocketNotifier(STDIN_FILENO, QSocketNotifier::Read);
+    m_source.reset(notifier);
+    connect(notifier, &QSocketNotifier::activated, this, [this, notifier] {
         char bytes[256];
         const ssize_t n = ::read(STDIN_FILENO, bytes, sizeof bytes);
         if (n <= 0) {
             if (n == 0 || (errno != EAGAIN && errno != EINTR))
-                m_notifier->setEnabled(false);
+                notifier->setEnabled(false);
             return;
         }
         for (ssize_t i = 0; i < n; ++i) {
