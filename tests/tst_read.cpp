@@ -393,6 +393,8 @@ void tst_Read::serialTraceOfTheRun()
     QVERIFY(save);
     QVERIFY(window.actions().contains(save));
 
+    // The port list's tries are port events too.
+    window.ScanPorts();
     const QString path = m_dir->filePath(QStringLiteral("trace.txt"));
     QVERIFY(window.saveSerialTrace(path));
     QCOMPARE(window.status(), QStringLiteral("串口记录已保存到 ") + path + CrLf +
@@ -401,19 +403,15 @@ void tst_Read::serialTraceOfTheRun()
     QVERIFY(file.open(QIODevice::ReadOnly));
     const QStringList lines = QString::fromUtf8(file.readAll()).split(u'\n', Qt::SkipEmptyParts);
     QVERIFY(lines.first().startsWith(QStringLiteral("# Norvo CONFIG serial trace")));
-    // The start-up scan's tries, then the read.
-    QVERIFY(lines.contains(QStringLiteral("        0 fail    COM1 (/nonexistent/norvo-tty1): no "
-                                          "such device")));
-    qsizetype readStart = -1;
-    for (qsizetype i = 0; i < lines.size(); ++i) {
-        if (lines[i].mid(10).startsWith(QStringLiteral("open    COM3 (") + sim.terminal() +
-                                        QStringLiteral(") 9600,n,8,1, flow control none, at ")))
-            readStart = i;
-    }
-    QVERIFY(readStart > 0);
+    // The read first: its open, the bytes each way, its close.
+    const QString open = QStringLiteral("open    COM3 (") + sim.terminal() +
+                         QStringLiteral(") 9600,n,8,1, flow control none, at ");
+    const QString close = QStringLiteral("close   COM3 (") + sim.terminal() + u')';
+    QVERIFY2(lines.at(1).mid(10).startsWith(open), qPrintable(lines.at(1)));
     QByteArray sent;
     QByteArray received;
-    for (qsizetype i = readStart + 1; i + 1 < lines.size(); ++i) {
+    qsizetype i = 2;
+    for (; i < lines.size() && lines[i].mid(10) != close; ++i) {
         const QString event = lines[i].mid(10, 8).trimmed();
         QVERIFY2(event == QStringLiteral("send") || event == QStringLiteral("recv") ||
                      event == QStringLiteral("drop"),
@@ -425,7 +423,14 @@ void tst_Read::serialTraceOfTheRun()
         QVERIFY(lines[i].left(9).trimmed().toLongLong() >=
                 lines[i - 1].left(9).trimmed().toLongLong());
     }
-    QCOMPARE(lines.last().mid(10), QStringLiteral("close   COM3 (") + sim.terminal() + u')');
+    QVERIFY(i < lines.size());
+    // Then the port list's tries: a port without its device, and the simulator's opened and
+    // closed again.
+    const QStringList scan = lines.mid(i + 1);
+    QVERIFY(scan.contains(QStringLiteral("        0 fail    COM1 (/nonexistent/norvo-tty1): no "
+                                         "such device")));
+    QVERIFY(std::any_of(scan.begin(), scan.end(),
+                        [&](const QString &line) { return line.endsWith(close); }));
     QCOMPARE(sent, sim.received());
     // The second and the third call are answered.
     QVERIFY(received.startsWith("SETUP\r\nSETUP\r\n00 NORVO SIM 1.0\r\n"));
