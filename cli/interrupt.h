@@ -31,3 +31,23 @@ private:
     bool m_watching = false;
     bool m_interrupted = false;
 };
+
+// Enter on standard input, seen by the event loop as Ctrl+C is. Standard input that ends, or
+// cannot be watched (a Windows console), never presses it.
+class EnterWatch : public QObject
+{
+    Q_OBJECT
+public:
+    EnterWatch();
+    ~EnterWatch() override;
+
+    // How many times Enter has been pressed so far.
+    int presses() const { return m_presses; }
+
+signals:
+    void pressed();
+
+private:
+    std::unique_ptr<QObject> m_source; // what watches standard input, if anything
+    int m_presses = 0;
+};

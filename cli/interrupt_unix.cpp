@@ -3,6 +3,7 @@
 
 #include <QSocketNotifier>
 
+#include <cerrno>
 #include <csignal>
 #include <fcntl.h>
 #include <unistd.h>
@@ -54,3 +55,26 @@ void InterruptWatch::notice()
     m_interrupted = true;
     emit interrupted();
 }
+
+EnterWatch::EnterWatch()
+{
+    auto *notifier = new QSocketNotifier(STDIN_FILENO, QSocketNotifier::Read);
+    m_source.reset(notifier);
+    connect(notifier, &QSocketNotifier::activated, this, [this, notifier] {
+        char bytes[256];
+        const ssize_t n = ::read(STDIN_FILENO, bytes, sizeof bytes);
+        if (n <= 0) {
+            if (n == 0 || (errno != EAGAIN && errno != EINTR))
+                notifier->setEnabled(false);
+            return;
+        }
+        for (ssize_t i = 0; i < n; ++i) {
+            if (bytes[i] == '\n') {
+                ++m_presses;
+                emit pressed();
+            }
+        }
+    });
+}
+
+EnterWatch::~EnterWatch() = default;

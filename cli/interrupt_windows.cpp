@@ -50,3 +50,9 @@ void InterruptWatch::notice()
     m_interrupted = true;
     emit interrupted();
 }
+
+// A console's input is no socket the event loop can watch; the tracker's answer alone starts the
+// next round there.
+EnterWatch::EnterWatch() = default;
+
+EnterWatch::~EnterWatch() = default;

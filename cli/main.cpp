@@ -2,8 +2,11 @@
 // norvo-cli: the conversation with the tracker from a shell. Messages go to stderr,
 // data (a profile, the port list, the differences a verify found) to stdout, and the exit status
 // tells what kind of failure ended it.
+#include "cli/dryrun.h"
 #include "cli/interrupt.h"
+#include "cli/language.h"
 #include "cli/terminalview.h"
+#include "config/aprsposition.h"
 #include "config/defaults.h"
 #include "config/fields.h"
 #include "config/fieldvalues.h"
@@ -11,6 +14,8 @@
 #include "config/writegroups.h"
 #include "link/inifile.h"
 #include "link/portnames.h"
+#include "link/serialtrace.h"
+#include "link/timedwait.h"
 #include "session/messages.h"
 #include "session/portresolver.h"
 #include "session/session.h"
@@ -112,7 +117,8 @@ public:
         // and the tool goes on without it as the window does.
         m_settings.contents();
         if (m_settings.problem() != IniFile::Problem::None)
-            tell(m_settings.problemString() + u" ; going on without it"_s);
+            tell(Language::say(u"%1 ; going on without it"_s, u"%1；不用它，继续"_s)
+                     .arg(m_settings.problemString()));
         if (port.isEmpty() || (port.startsWith(u"COM"_s) && PortNames::number(port))) {
             m_port = port;
             return {};
@@ -139,6 +145,9 @@ public:
 
     // The port given with --port, under its port name; empty when none was given.
     QString port() const { return m_port; }
+    // --trace: every session of the run records its port here; nullptr without.
+    SerialTrace *trace() const { return m_trace; }
+    void setTrace(SerialTrace *trace) { m_trace = trace; }
 
     QString device(const QString &portName) const override
     {
@@ -162,6 +171,7 @@ private:
         return names;
     }
 
+    SerialTrace *m_trace = nullptr;
     IniFile m_settings;
     QString m_port;
     QString m_device; // the device path given with --port, when it was one
@@ -172,10 +182,12 @@ private:
 class CliSession
 {
 public:
-    CliSession(PortChoice &choice, FieldAccess &fields)
+    CliSession(PortChoice &choice, FieldAccess &fields, bool quiet = false)
         : m_view(choice.port()),
           m_session(choice.mapFile(), choice, fields, m_view, Session::Storage::Memory)
     {
+        m_view.setQuiet(quiet);
+        m_session.setTrace(choice.trace());
         if (choice.port().isEmpty())
             m_view.setPortText(m_session.rememberedPort());
     }
@@ -248,11 +260,11 @@ Status output(const Profile &profile, const QString &path)
     }
     QString error;
     if (!profile.save(path, program, &error, &warnings)) {
-        tell(u"cannot save the settings: "_s + error);
+        tell(Language::say(u"cannot save the settings: %1"_s, u"设置无法保存：%1"_s).arg(error));
         return FileProblem;
     }
     tellNotes(warnings);
-    tell(u"settings saved to "_s + path);
+    tell(Language::say(u"settings saved to %1"_s, u"设置已保存到 %1"_s).arg(path));
     return Success;
 }
 
@@ -264,14 +276,16 @@ void stopOnInterrupt(Session &session, InterruptWatch &watch)
                      [&session] { session.stop(); });
 }
 
-// A read into the fields, Ctrl+C stopping it.
+// A read into the fields, Ctrl+C stopping it (and Enter, when given a watch of it).
 Session::Error readInto(FieldAccess &fields, PortChoice &choice, InterruptWatch &watch,
-                        bool askForRestart = false)
+                        bool askForRestart = false, bool quiet = false, EnterWatch *enter = nullptr)
 {
-    CliSession session(choice, fields);
+    CliSession session(choice, fields, quiet);
     if (askForRestart)
         session.view().askForRestartWhenCalling();
     stopOnInterrupt(*session, watch);
+    if (enter)
+        QObject::connect(enter, &EnterWatch::pressed, &*session, [&session] { session->stop(); });
     if (watch.wasInterrupted())
         return Session::Error::Stopped;
     return session->read();
@@ -282,12 +296,14 @@ Status commandRead(PortChoice &choice, const QString &outputPath, InterruptWatch
     FieldValues fields;
     const Session::Error error = readInto(fields, choice, watch, true);
     if (watch.wasInterrupted()) {
-        tell(u"stopped; the port is closed and nothing was saved"_s);
+        tell(Language::say(u"stopped; the port is closed and nothing was saved"_s,
+                           u"已停止；端口已关闭，没有保存任何设置"_s));
         return Interrupted;
     }
     if (error != Session::Error::None)
         return statusFor(error);
-    tell(u"tracker version: "_s + fields.text(Field::Version));
+    tell(Language::say(u"tracker version: %1"_s, u"设备版本：%1"_s)
+             .arg(fields.text(Field::Version)));
     Profile profile;
     profile.readFields(fields);
     return output(profile, outputPath);
@@ -337,7 +353,43 @@ int listDifferences(const Profile &written, const Profile &readBack)
     return differences;
 }
 
-Status commandWrite(PortChoice &choice, const QString &path, bool verify, InterruptWatch &watch)
+// What a write would send, and the pause after each send, on stdout; no port is opened.
+Status dryRun(FieldValues &fields, const QString &path)
+{
+    DryRunSink sink;
+    const WriteOutcome outcome = runWrite(fields, sink);
+    printData(sink.listing());
+    int pausesMs = sink.leadingPauseMs();
+    for (const DryRunSink::Send &send : sink.sends())
+        pausesMs += send.pauseAfterMs;
+    if (outcome.end != WriteOutcome::End::Complete) {
+        tell(Language::say(u"%1: a write would stop before \"%2\" after the sends above"_s,
+                           u"%1：写入会在“%2”之前停止，上面的已发送"_s)
+                 .arg(path, outcome.label()));
+        return FileProblem;
+    }
+    tell(Language::say(u"dry run: %1 sends with %2 ms of pauses would go out; no port was opened"_s,
+                       u"试运行：将发送%1条命令，共暂停%2毫秒；没有打开端口"_s)
+             .arg(sink.sends().size())
+             .arg(pausesMs));
+    return Success;
+}
+
+struct WriteModes
+{
+    bool verify = false;
+    bool dryRun = false;
+    bool connect = false; // call the tracker first and let it go after
+    bool repeat = false;  // tracker after tracker
+};
+
+Status writeConnected(PortChoice &choice, const Profile &profile, const QString &path,
+                      const WriteModes &modes, InterruptWatch &watch);
+Status writeAndVerify(PortChoice &choice, const Profile &profile, const QString &path, bool verify,
+                      InterruptWatch &watch);
+
+Status commandWrite(PortChoice &choice, const QString &path, const WriteModes &modes,
+                    InterruptWatch &watch)
 {
     ProfileError error;
     QList<ProfileError> warnings;
@@ -367,7 +419,28 @@ Status commandWrite(PortChoice &choice, const QString &path, bool verify, Interr
         tell(ProfileError{path, profile->line(name), name, failure->reason}.message());
         return FileProblem;
     }
+    // The tracker may take forms of the position this check does not know: it goes as it stands.
+    if (fields.checkState(Field::VirtualGps) == 1) {
+        const auto position = AprsPosition::read(fields.text(Field::VirtualGpsPosition));
+        if (!position.reads())
+            tell(Language::say(u"%1: the virtual-GPS position does not read as a position (%2); "
+                               u"it is sent as it stands"_s.arg(path, position.problem.english),
+                               u"%1：虚拟GPS位置无法识别（%2），照原样发送"_s.arg(
+                                   path, position.problem.chinese)));
+    }
+    if (modes.dryRun)
+        return dryRun(fields, path);
+    if (modes.connect)
+        return writeConnected(choice, *profile, path, modes, watch);
+    return writeAndVerify(choice, *profile, path, modes.verify, watch);
+}
 
+// The write of a checked profile, and with verify the read back.
+Status writeAndVerify(PortChoice &choice, const Profile &profile, const QString &path, bool verify,
+                      InterruptWatch &watch)
+{
+    FieldValues fields;
+    profile.applyTo(fields);
     CliSession session(choice, fields);
     stopOnInterrupt(*session, watch);
     if (watch.wasInterrupted())
@@ -378,7 +451,7 @@ Status commandWrite(PortChoice &choice, const QString &path, bool verify, Interr
     if (!verify)
         return Success;
 
-    tell(u"reading the settings back"_s);
+    tell(Language::say(u"reading the settings back"_s, u"正在读回设置"_s));
     FieldValues back;
     const Session::Error readError = readInto(back, choice, watch);
     if (watch.wasInterrupted())
@@ -387,12 +460,125 @@ Status commandWrite(PortChoice &choice, const QString &path, bool verify, Interr
         return statusFor(readError);
     Profile readBack;
     readBack.readFields(back);
-    if (const int differences = listDifferences(*profile, readBack); differences > 0) {
-        tell(u"%1 setting(s) on the tracker differ from %2"_s.arg(differences).arg(path));
+    if (const int differences = listDifferences(profile, readBack); differences > 0) {
+        tell(Language::say(u"%1 setting(s) on the tracker differ from %2"_s,
+                           u"设备上有%1项设置与 %2 不同"_s)
+                 .arg(differences)
+                 .arg(path));
         return Differs;
     }
-    tell(u"the tracker holds every setting of "_s + path);
+    tell(Language::say(u"the tracker holds every setting of %1"_s, u"设备已保存 %1 的全部设置"_s)
+             .arg(path));
     return Success;
+}
+
+// What became of one tracker, as its line of a --repeat says it.
+QString resultText(Status status, bool verified)
+{
+    switch (status) {
+    case Success:
+        return verified ? u"written and verified"_s : u"written"_s;
+    case FileProblem:
+        return u"stopped by a field it cannot take"_s;
+    case PortProblem:
+        return u"port failed"_s;
+    case NoAnswer:
+        return u"no answer"_s;
+    case NotAcknowledged:
+        return u"not acknowledged"_s;
+    case Differs:
+        return u"written, but settings differ"_s;
+    case Interrupted:
+        return u"stopped"_s;
+    default:
+        return u"failed"_s;
+    }
+}
+
+// One tracker: called as a read calls it (into scratch fields, for its version), written, with
+// verify read back, then told to leave its set-up mode. waiting: it is called without end and
+// without a word until it answers, or Enter or Ctrl+C comes.
+Status connectedRound(PortChoice &choice, const Profile &profile, const QString &path,
+                      const WriteModes &modes, InterruptWatch &watch, EnterWatch &enter,
+                      bool waiting, QString *version, bool *answered)
+{
+    FieldValues tracker;
+    Session::Error called = Session::Error::NoAnswer;
+    for (;;) {
+        const int presses = enter.presses();
+        called = readInto(tracker, choice, watch, !waiting, waiting, &enter);
+        if (watch.wasInterrupted())
+            return Interrupted;
+        if (called == Session::Error::None || !modes.repeat)
+            break;
+        // Enter: the next calls are told, twenty of them; after those, or any other failure
+        // (no tracker yet, the cable being changed), the waiting goes on.
+        waiting = enter.presses() == presses;
+        if (called == Session::Error::Port || called == Session::Error::LineDropped)
+            waitMs(1000, [&] { return watch.wasInterrupted() || enter.presses() != presses; });
+        if (watch.wasInterrupted())
+            return Interrupted;
+    }
+    if (called != Session::Error::None)
+        return statusFor(called);
+    *answered = true;
+    *version = tracker.text(Field::Version);
+    tell(Language::say(u"tracker version: %1"_s, u"设备版本：%1"_s).arg(*version));
+
+    const Status written = writeAndVerify(choice, profile, path, modes.verify, watch);
+    if (written == Interrupted || watch.wasInterrupted())
+        return Interrupted;
+    // Whatever the write did, the tracker is in its set-up mode and is let go.
+    FieldValues none;
+    CliSession exit(choice, none);
+    exit->exit();
+    if (written == Success && exit->error() != Session::Error::None)
+        return statusFor(exit->error());
+    return written;
+}
+
+// --connect: one tracker called, written and let go. --repeat: tracker after tracker, a line on
+// stdout for each (its number, its version, what became of it), until Ctrl+C; the status is
+// success only when every tracker was written (and verified, with --verify).
+Status writeConnected(PortChoice &choice, const Profile &profile, const QString &path,
+                      const WriteModes &modes, InterruptWatch &watch)
+{
+    EnterWatch enter;
+    Status overall = Success;
+    int done = 0;
+    for (int number = 1;; ++number) {
+        QString version;
+        bool answered = false;
+        const Status status = connectedRound(choice, profile, path, modes, watch, enter, number > 1,
+                                             &version, &answered);
+        // No tracker answered: one --connect gets no answer, or Ctrl+C ends the waiting for the
+        // next one, which is how a run of them ends.
+        if (!answered) {
+            if (done == 0)
+                overall = status;
+            break;
+        }
+        ++done;
+        if (overall == Success)
+            overall = status;
+        if (modes.repeat)
+            printData(u"%1\t%2\t%3\n"_s.arg(number)
+                          .arg(version, resultText(status, modes.verify))
+                          .toUtf8());
+        if (!modes.repeat || status == Interrupted)
+            break;
+        tell(Language::say(
+                 u"tracker %1 done; connect the next one and restart it (Enter calls it "
+                 u"at once), Ctrl+C ends"_s,
+                 u"第%1台设备完成；请接上下一台并重新启动（按回车立即呼叫），Ctrl+C 结束"_s)
+                 .arg(number));
+    }
+    if (modes.repeat)
+        tell(Language::say(u"%1 tracker(s): %2"_s, u"%1台设备：%2"_s)
+                 .arg(done)
+                 .arg(overall == Success ? Language::say(u"all written"_s, u"全部写入"_s)
+                                         : Language::say(u"not all written"_s, u"未全部写入"_s)));
+    return overall;
 }
 
 Status commandExit(PortChoice &choice)
@@ -423,7 +609,8 @@ Status commandPorts(PortChoice &choice)
     }
     if (anyOpens)
         return Success;
-    tell(ports.isEmpty() ? u"no serial port found"_s : u"no port opens"_s);
+    tell(ports.isEmpty() ? Language::say(u"no serial port found"_s, u"找不到串口"_s)
+                         : Language::say(u"no port opens"_s, u"没有可以打开的端口"_s));
     return PortProblem;
 }
 
@@ -443,17 +630,20 @@ struct Command
     const char *arguments; // as the usage line shows them
     const char *summary;
     int files;
-    bool takesPort, takesOutput, takesVerify;
+    bool takesPort, takesOutput, takesVerify, takesWriteModes; // --dry-run, --connect, --repeat
 };
 
 const Command commands[] = {
-    {"ports", "", "the window's ports; those that do not open, with why", 0, false, false, false},
+    {"ports", "", "the window's ports; those that do not open, with why", 0, false, false, false,
+     false},
     {"read", "[--port PORT] [-o FILE [--force]]",
-     "read the tracker (restart it when asked) into a profile", 0, true, true, false},
-    {"write", "FILE [--port PORT] [--verify]",
-     "check the profile FILE, then write it to the tracker", 1, true, false, true},
-    {"exit", "[--port PORT]", "tell the tracker to leave its set-up mode", 0, true, false, false},
-    {"defaults", "[-o FILE [--force]]", "the factory settings as a profile", 0, false, true, false},
+     "read the tracker (restart it when asked) into a profile", 0, true, true, false, false},
+    {"write", "FILE [--port PORT] [--verify] [--connect [--repeat] | --dry-run]",
+     "check the profile FILE, then write it to the tracker", 1, true, false, true, true},
+    {"exit", "[--port PORT]", "tell the tracker to leave its set-up mode", 0, true, false, false,
+     false},
+    {"defaults", "[-o FILE [--force]]", "the factory settings as a profile", 0, false, true, false,
+     false},
 };
 
 QString usageLine(const Command &command)
@@ -492,7 +682,9 @@ int main(int argc, char *argv[])
         u"\n"
         "PORT is a port name (COM3, mapped to a device as the window maps it) or a device path\n"
         "(/dev/ttyUSB0); without --port, the port the window used last. A profile goes to\n"
-        "stdout unless -o names a file, which is not replaced without --force. Exit status:\n"
+        "stdout unless -o names a file, which is not replaced without --force. --trace FILE\n"
+        "records every byte and event of the serial port in FILE (any command). Messages\n"
+        "follow the locale (both languages under zh*), or --lang en, zh or both. Exit status:\n"
         "0 success, 2 usage, 3 file, 4 port, 5 no answer, 6 not acknowledged, 7 verify found\n"
         "differences, 130 interrupted."_s);
     const QCommandLineOption help = parser.addHelpOption();
@@ -504,7 +696,20 @@ int main(int argc, char *argv[])
         u"verify"_s, u"After a write, read the tracker back and list what differs."_s);
     const QCommandLineOption settings(
         u"settings"_s, u"The settings file with the port map and the last port used."_s, u"FILE"_s);
-    parser.addOptions({version, port, out, force, verifyOption, settings});
+    const QCommandLineOption traceOption(
+        u"trace"_s, u"Record every byte and event of the serial port in FILE."_s, u"FILE"_s);
+    const QCommandLineOption dryRunOption(
+        u"dry-run"_s, u"Check the profile and print what a write would send; open no port."_s);
+    const QCommandLineOption connectOption(
+        u"connect"_s,
+        u"With write: call the tracker first, as a read does, and let it go after."_s);
+    const QCommandLineOption repeatOption(
+        u"repeat"_s,
+        u"With write --connect: tracker after tracker, a line for each, until Ctrl+C."_s);
+    const QCommandLineOption langOption(
+        u"lang"_s, u"Messages in en, zh or both; without it, as the locale says."_s, u"LANG"_s);
+    parser.addOptions({version, port, out, force, verifyOption, settings, traceOption, dryRunOption,
+                       connectOption, repeatOption, langOption});
     parser.addPositionalArgument(u"command"_s, u"ports, read, write, exit or defaults."_s);
     parser.addPositionalArgument(u"FILE"_s, u"The profile to write (write only)."_s, u"[FILE]"_s);
 
@@ -513,8 +718,16 @@ int main(int argc, char *argv[])
              (line.isEmpty() ? u"see norvo-cli --help"_s : u"usage: "_s + line));
         return int(Usage);
     };
+    Language::set(Language::fromEnvironment());
     if (!parser.parse(QCoreApplication::arguments()))
         return usage(parser.errorText());
+    if (parser.isSet(langOption)) {
+        const auto chosen = Language::fromOption(parser.value(langOption));
+        if (!chosen)
+            return usage(
+                u"--lang takes en, zh or both, not \"%1\""_s.arg(parser.value(langOption)));
+        Language::set(*chosen);
+    }
     if (parser.isSet(help))
         parser.showHelp(Success);
     if (parser.isSet(version)) {
@@ -538,7 +751,10 @@ int main(int argc, char *argv[])
                      line);
     for (const auto &[option, allowed] :
          {std::pair{&port, chosen->takesPort}, std::pair{&out, chosen->takesOutput},
-          std::pair{&verifyOption, chosen->takesVerify}}) {
+          std::pair{&verifyOption, chosen->takesVerify},
+          std::pair{&dryRunOption, chosen->takesWriteModes},
+          std::pair{&connectOption, chosen->takesWriteModes},
+          std::pair{&repeatOption, chosen->takesWriteModes}}) {
         const QString name = option->names().constFirst();
         if (parser.isSet(*option) && !allowed)
             return usage(
@@ -547,6 +763,21 @@ int main(int argc, char *argv[])
     }
     if (parser.isSet(force) && !parser.isSet(out))
         return usage(u"--force goes with -o FILE"_s, line);
+    if (parser.isSet(dryRunOption) && parser.isSet(verifyOption))
+        return usage(u"--dry-run sends nothing, so there is nothing to --verify"_s, line);
+    if (parser.isSet(dryRunOption) && (parser.isSet(connectOption) || parser.isSet(repeatOption)))
+        return usage(u"--dry-run calls no tracker: no --connect or --repeat"_s, line);
+
+    // Opened before anything else, so that a trace that cannot be kept stops the run early.
+    SerialTrace trace;
+    if (parser.isSet(traceOption)) {
+        QString error;
+        if (!trace.writeTo(parser.value(traceOption), &error)) {
+            tell(Language::say(u"cannot write the trace %1: %2"_s, u"无法写入串口记录 %1：%2"_s)
+                     .arg(parser.value(traceOption), error));
+            return FileProblem;
+        }
+    }
 
     if (const QString problem = outputProblem(parser.value(out), parser.isSet(force));
         !problem.isEmpty()) {
@@ -564,6 +795,8 @@ int main(int argc, char *argv[])
     if (portGiven.startsWith(u"COM"_s, Qt::CaseInsensitive) && !portGiven.contains(u'/'))
         portGiven = u"COM"_s + portGiven.mid(3);
     PortChoice choice(userSettings);
+    if (parser.isSet(traceOption))
+        choice.setTrace(&trace);
     if (const QString problem = choice.prepare(portGiven); !problem.isEmpty())
         return problem.startsWith(u"--port"_s) ? usage(problem) : (tell(problem), int(Unexpected));
     if (portGiven.contains(u'/'))
@@ -571,12 +804,17 @@ int main(int argc, char *argv[])
 
     InterruptWatch watch;
     if (!watch.isWatching())
-        tell(u"cannot catch Ctrl+C; it will end the program at once"_s);
+        tell(Language::say(u"cannot catch Ctrl+C; it will end the program at once"_s,
+                           u"无法捕获 Ctrl+C；按下它会立即结束程序"_s));
     if (command == u"ports")
         return commandPorts(choice);
     if (command == u"read")
         return commandRead(choice, parser.value(out), watch);
     if (command == u"write")
-        return commandWrite(choice, args.at(1), parser.isSet(verifyOption), watch);
+        return commandWrite(choice, args.at(1),
+                            WriteModes{parser.isSet(verifyOption), parser.isSet(dryRunOption),
+                                       parser.isSet(connectOption) || parser.isSet(repeatOption),
+                                       parser.isSet(repeatOption)},
+                            watch);
     return commandExit(choice);
 }

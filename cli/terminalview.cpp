@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "cli/terminalview.h"
 
+#include "cli/language.h"
 #include "link/consoletext.h"
 
 #include <QRegularExpression>
@@ -49,9 +50,11 @@ void tell(const QString &text)
 
 void TerminalView::showStatus(const QString &text)
 {
+    if (m_quiet)
+        return;
     // The status display's lines end in CR LF; a terminal takes plain line feeds. The same text
     // again (a read appends to what it showed) is not repeated.
-    QString shown = text.trimmed();
+    QString shown = Language::select(text).trimmed();
     shown.replace(u"\r\n"_s, u"\n"_s);
     if (shown.isEmpty() || shown == m_lastShown)
         return;
@@ -64,8 +67,12 @@ void TerminalView::showStatus(const QString &text)
 
 void TerminalView::showProgress(const QString &, int attempt, int tries)
 {
+    if (m_quiet)
+        return;
     if (attempt == 1 && m_askForRestart)
-        tell(u"restart the tracker now; it is called every half second, %1 times"_s.arg(tries));
-    tell(u"Connection %1/%2…"_s.arg(attempt).arg(tries));
+        tell(Language::say(u"restart the tracker now; it is called every half second, %1 times"_s,
+                           u"请立刻重新启动设备；每半秒呼叫一次，共%1次"_s)
+                 .arg(tries));
+    tell(Language::say(u"Connection %1/%2…"_s, u"连接第%1/%2次……"_s).arg(attempt).arg(tries));
     m_lastShown.clear();
 }

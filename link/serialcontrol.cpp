@@ -2,6 +2,7 @@
 #include "link/serialcontrol.h"
 
 #include "link/portnames.h"
+#include "link/serialtrace.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -229,12 +230,29 @@ bool SerialControl::applySettings()
            m_port->setFlowControl(flow);
 }
 
+void SerialControl::setTrace(SerialTrace *trace)
+{
+    m_trace = trace;
+}
+
 bool SerialControl::open()
 {
     if (isOpen()) {
         setError(Error::Other, tr("%1 is already open").arg(portLabel()), tr("it is already open"));
         return false;
     }
+    if (m_trace)
+        m_trace->opening();
+    const bool opened = openDevice();
+    if (m_trace && opened)
+        m_trace->opened(m_openLabel, m_settingsText, m_handshaking);
+    else if (m_trace)
+        m_trace->failed({}, m_errorString);
+    return opened;
+}
+
+bool SerialControl::openDevice()
+{
     if (m_port->isOpen())
         m_port->close(); // failed earlier and not yet closed
     setError(Error::None, {});
@@ -316,8 +334,11 @@ bool SerialControl::open()
 
 void SerialControl::close()
 {
-    if (m_port->isOpen())
-        m_port->close();
+    if (!m_port->isOpen())
+        return;
+    m_port->close();
+    if (m_trace)
+        m_trace->closed(m_openLabel);
 }
 
 bool SerialControl::isOpen() const
@@ -332,10 +353,21 @@ bool SerialControl::send(const QString &text)
     for (const QChar c : text) {
         if (c.unicode() > 0xff) {
             setError(Error::Other, tr("\"%1\" has a character that is not one byte").arg(text));
+            if (m_trace)
+                m_trace->failed({}, tr("not sent: ") + m_errorString);
             return false;
         }
     }
     const QByteArray bytes = text.toLatin1();
+    const qint64 startedMs = m_trace ? m_trace->elapsed() : 0;
+    const bool whole = transmit(bytes);
+    if (m_trace)
+        m_trace->sent(bytes, whole, startedMs);
+    return whole;
+}
+
+bool SerialControl::transmit(const QByteArray &bytes)
+{
     if (m_port->write(bytes) != bytes.size())
         return false;
 
@@ -409,13 +441,22 @@ bool SerialControl::drain()
 
 QByteArray SerialControl::takeInput()
 {
-    return isOpen() ? m_port->readAll() : QByteArray();
+    if (!isOpen())
+        return {};
+    const QByteArray bytes = m_port->readAll();
+    if (m_trace)
+        m_trace->received(bytes);
+    return bytes;
 }
 
 void SerialControl::clearInput()
 {
-    if (isOpen())
-        m_port->clear(QSerialPort::Input);
+    if (!isOpen())
+        return;
+    // What the port has read already; what still sits in the driver goes unseen.
+    if (m_trace)
+        m_trace->dropped(m_port->peek(m_port->bytesAvailable()));
+    m_port->clear(QSerialPort::Input);
 }
 
 // Raised from a queued call rather than inside readyRead: QSerialPort may read while a send
@@ -453,6 +494,8 @@ void SerialControl::onPortError(int error)
     m_gone = true;
     setError(Error::Gone, tr("%1 failed while open: %2").arg(m_openLabel, m_port->errorString()),
              m_port->errorString());
+    if (m_trace)
+        m_trace->failed({}, m_errorString);
     // Closed outside QSerialPort's own call chain, which is still running.
     QMetaObject::invokeMethod(this, &SerialControl::finishFailure, Qt::QueuedConnection);
 }
@@ -463,6 +506,8 @@ void SerialControl::finishFailure()
         return;
     m_port->close();
     m_gone = false;
+    if (m_trace)
+        m_trace->closed(m_openLabel);
     emit failed();
 }
 

@@ -6,6 +6,7 @@
 #include <QString>
 
 class QSerialPort;
+class SerialTrace;
 
 // The one place that touches the serial port. It offers what the conversation needs of a serial
 // control and nothing more: port number, line settings, flow control, buffer sizes, open,
@@ -69,6 +70,9 @@ public:
     qint64 lockOwner() const { return m_lockOwner; }
     QString lockOwnerName() const { return m_lockOwnerName; }
 
+    // Records every byte and event of the port from now on; nullptr for none. Not owned.
+    void setTrace(SerialTrace *trace);
+
     // Where serial programs leave their lock files (LCK..<device>); /var/lock by default.
     void setLockDirectory(const QString &directory);
 
@@ -84,6 +88,8 @@ private:
     void setError(Error error, const QString &reason, const QString &cause = {});
     QString portLabel() const;
     bool validSettings(QString *problem) const;
+    bool openDevice();
+    bool transmit(const QByteArray &bytes);
     bool applySettings();
     void onReadyRead();
     void onPortError(int error);
@@ -113,4 +119,5 @@ private:
     QString m_lockFile;
     qint64 m_lockOwner = 0;
     QString m_lockOwnerName;
+    SerialTrace *m_trace = nullptr;
 };

@@ -111,6 +111,9 @@ public:
     // which it also may once the program is ending.
     bool close();
 
+    // Records every byte and event of the port from now on (nullptr: none); not owned.
+    void setTrace(SerialTrace *trace) { MSComm1.setTrace(trace); }
+
     Error error() const { return m_error; }
     QString errorString() const { return m_status; }
     // The status as last shown, lines separated by CR LF.

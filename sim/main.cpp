@@ -91,6 +91,7 @@ int main(int argc, char *argv[])
         {"version", "The version text of report line 00.", "TEXT"},
         {"answer-from", "Answer @SETUP only from the Nth one on.", "N"},
         {"never-answer", "Never answer @SETUP."},
+        {"answer-until-exit", "Answer @SETUP no more after the first @EXIT."},
         {"ack", "Acknowledge setting commands: each, last (only @17) or never.", "MODE"},
         {"garbage", "Send a line of noise before every reply line."},
         {"hangup-after", "Hang up on the Nth received command instead of answering it.", "N"},
@@ -108,6 +109,7 @@ int main(int argc, char *argv[])
         options.answerFrom = positiveNumber(parser, "answer-from");
     if (parser.isSet("never-answer"))
         options.answerFrom = 0;
+    options.answerUntilExit = parser.isSet("answer-until-exit");
     if (parser.isSet("ack")) {
         const QString mode = parser.value("ack");
         if (mode == "each")

@@ -303,7 +303,8 @@ void Tracker::handle(const QByteArray &command)
         }
     } else if (command == "@SETUP") {
         ++m_setupCount;
-        if (m_options.answerFrom > 0 && m_setupCount >= m_options.answerFrom) {
+        const bool answers = !(m_options.answerUntilExit && m_exited);
+        if (answers && m_options.answerFrom > 0 && m_setupCount >= m_options.answerFrom) {
             if (!m_inSetupMode)
                 qInfo("set-up mode entered");
             m_inSetupMode = true;
@@ -316,6 +317,7 @@ void Tracker::handle(const QByteArray &command)
         if (m_inSetupMode)
             qInfo("set-up mode left");
         m_inSetupMode = false;
+        m_exited = true;
     } else if (isRefused(command)) {
         qWarning().noquote() << "refused command" << command.toHex(' ');
         if (command.startsWith("@151")) {

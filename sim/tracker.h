@@ -56,6 +56,9 @@ struct TrackerOptions
 {
     QByteArray version = "NORVO SIM 1.0";
     int answerFrom = 1; // 0: never
+    // After its first "@EXIT" it answers "@SETUP" no more, as a tracker that is called only while
+    // it starts up; the next call needs the next tracker.
+    bool answerUntilExit = false;
     AckMode ack = AckMode::Each;
     bool garbage = false;
     int hangUpAfter = 0; // 0: never
@@ -96,6 +99,7 @@ private:
     int m_setupCount = 0;
     int m_commandCount = 0;
     bool m_inSetupMode = false;
+    bool m_exited = false;
     bool m_awaitingPosition = false;
     bool m_refusingPosition = false;
     bool m_hungUp = false;

@@ -6,6 +6,7 @@
 #include "simfixture.h"
 
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -51,9 +52,19 @@ void start(QProcess &cli, const QStringList &args)
     cli.start();
 }
 
-Run run(const QStringList &args, int timeoutMs = 30000)
+// locale: the variables of the message language ("LANG=zh_CN.UTF-8"), which replace the test's
+// own; without, the test's environment.
+Run run(const QStringList &args, int timeoutMs = 30000, const QStringList &locale = {})
 {
     QProcess cli;
+    if (!locale.isEmpty()) {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        for (const char *name : {"LC_ALL", "LC_MESSAGES", "LANG", "LANGUAGE"})
+            environment.remove(QString::fromLatin1(name));
+        for (const QString &variable : locale)
+            environment.insert(variable.section(u'=', 0, 0), variable.section(u'=', 1));
+        cli.setProcessEnvironment(environment);
+    }
     start(cli, args);
     Run result;
     if (!cli.waitForFinished(timeoutMs)) {
@@ -110,6 +121,13 @@ private slots:
     void refusedSettingsFile_data();
     void refusedSettingsFile();
     void defaultsAndHelp();
+    void dryRunListsWhatTheWriteSends();
+    void dryRunRefusesWhatTheWriteRefuses();
+    void traceOfEveryCommand();
+    void connectCallsWritesAndLetsGo();
+    void repeatProgramsTrackerAfterTracker();
+    void messagesFollowTheLocale_data();
+    void messagesFollowTheLocale();
 };
 
 void TestCli::profileRoundTrip()
@@ -339,7 +357,8 @@ void TestCli::usageOfEachCommand_data()
     const QString ports = u"usage: norvo-cli ports"_s;
     const QString exit = u"usage: norvo-cli exit [--port PORT]"_s;
     const QString read = u"usage: norvo-cli read [--port PORT] [-o FILE [--force]]"_s;
-    const QString write = u"usage: norvo-cli write FILE [--port PORT] [--verify]"_s;
+    const QString write =
+        u"usage: norvo-cli write FILE [--port PORT] [--verify] [--connect [--repeat] | --dry-run]"_s;
     const QString defaults = u"usage: norvo-cli defaults [-o FILE [--force]]"_s;
     QTest::newRow("ports with a file")
         << QStringList{u"ports"_s, u"extra"_s} << u"ports takes no FILE"_s << ports;
@@ -758,6 +777,317 @@ void TestCli::defaultsAndHelp()
     const Run version = run({u"--version"_s});
     QCOMPARE(version.status, 0);
     QCOMPARE(version.out, QByteArray("norvo-cli " NORVO_VERSION "\n"));
+}
+
+namespace {
+
+struct Listed
+{
+    QByteArray bytes;
+    int pauseMs;
+};
+
+// The lines of a dry run: send "text" [hex] then N ms.
+QList<Listed> listedSends(const QByteArray &out)
+{
+    QList<Listed> sends;
+    const QRegularExpression line(u"^send \"(.*)\" \\[([0-9a-f ]*)\\] then (\\d+) ms$"_s);
+    for (const QByteArray &text : out.split('\n')) {
+        if (text.isEmpty())
+            continue;
+        const auto match = line.match(QString::fromLatin1(text));
+        if (!match.hasMatch())
+            return {};
+        sends.append(
+            {QByteArray::fromHex(match.captured(2).toLatin1()), match.captured(3).toInt()});
+    }
+    return sends;
+}
+
+} // namespace
+
+// The dry run's listing is the write byte for byte, with the pauses the tracker then sees between
+// the sends; it opens no port.
+void TestCli::dryRunListsWhatTheWriteSends()
+{
+    QTemporaryDir dir;
+    const QString settings = settingsIn(dir);
+    const QString file = dir.filePath(u"odd.norvo"_s);
+    QVERIFY(run({u"defaults"_s, u"-o"_s, file}).status == 0);
+    QByteArray profile = readFile(file);
+    for (const auto &[from, to] :
+         {std::pair{"Ssid=9", "Ssid=12"}, std::pair{"MapCorrection=0", "MapCorrection=1"},
+          std::pair{"LongitudeOffset=0", "LongitudeOffset=-16"},
+          std::pair{"VirtualGps=0", "VirtualGps=1"},
+          std::pair{"StatusText=NORVO", "StatusText=\"a\\\\b\""},
+          std::pair{"VirtualGpsPosition=!3035.00N/11417.00ErPHG1010",
+                    "VirtualGpsPosition=!3035.00N/11417.00ErPHG10"}})
+        profile.replace(from, to);
+    QVERIFY(writeFile(file, profile));
+
+    Simulator sim;
+    QVERIFY(sim.start(settings, 3));
+    const Run dry =
+        run({u"write"_s, file, u"--dry-run"_s, u"--port"_s, u"COM3"_s, u"--settings"_s, settings});
+    QVERIFY2(dry.status == 0, qPrintable(dry.err));
+    QVERIFY2(dry.err.contains(u"dry run: 17 sends with 2080 ms of pauses"_s), qPrintable(dry.err));
+    QVERIFY2(dry.err.contains(u"the virtual-GPS position does not read as a position (PHG needs "
+                              u"four digits); it is sent as it stands"_s),
+             qPrintable(dry.err));
+    QVERIFY(dry.out.contains("send \"@01NOCALL<\" [40 30 31 4e 4f 43 41 4c 4c 3c] then 100 ms\n"));
+    QVERIFY(dry.out.contains("send \"@09a\\\\b\\x00\\r\\n\" [40 30 39 61 5c 62 00 0d 0a] then "
+                             "300 ms\n"));
+    const QList<Listed> listed = listedSends(dry.out);
+    QCOMPARE(listed.size(), 17);
+    sim.settle();
+    QCOMPARE(sim.received(), QByteArray()); // no port was opened
+
+    const Run write = run({u"write"_s, file, u"--port"_s, u"COM3"_s, u"--settings"_s, settings});
+    QVERIFY2(write.status == 0, qPrintable(write.err));
+    QVERIFY2(write.err.contains(u"sent as it stands"_s), qPrintable(write.err));
+    sim.settle();
+    QByteArray all;
+    for (const Listed &send : listed)
+        all += send.bytes;
+    QCOMPARE(sim.received(), all);
+    qsizetype at = 0;
+    for (int i = 0; i + 1 < listed.size(); ++i) {
+        at += listed[i].bytes.size();
+        const qint64 gapUs = sim.arrival(at) - sim.arrival(at - 1);
+        QVERIFY2(Simulator::showsPause(gapUs, listed[i].pauseMs),
+                 qPrintable(u"after send %1: %2 us, listed %3 ms"_s.arg(i + 1).arg(gapUs).arg(
+                     listed[i].pauseMs)));
+    }
+}
+
+void TestCli::dryRunRefusesWhatTheWriteRefuses()
+{
+    QTemporaryDir dir;
+    const QString settings = settingsIn(dir);
+    const QString file = dir.filePath(u"bad.norvo"_s);
+    QVERIFY(run({u"defaults"_s, u"-o"_s, file}).status == 0);
+    QByteArray profile = readFile(file);
+    profile.replace("DelayTime=0015", "DelayTime=15");
+    QVERIFY(writeFile(file, profile));
+    const Run dry = run({u"write"_s, file, u"--dry-run"_s, u"--settings"_s, settings});
+    QCOMPARE(dry.status, 3);
+    QVERIFY(dry.out.isEmpty());
+    QVERIFY2(dry.err.contains(u"DelayTime: must be four digits (0000-9999)"_s),
+             qPrintable(dry.err));
+
+    const Run both = run({u"write"_s, file, u"--dry-run"_s, u"--verify"_s});
+    QCOMPARE(both.status, 2);
+    const Run read = run({u"read"_s, u"--dry-run"_s, u"--settings"_s, settings});
+    QCOMPARE(read.status, 2);
+    const Run lang = run({u"defaults"_s, u"--lang"_s, u"fr"_s});
+    QCOMPARE(lang.status, 2);
+    QVERIFY(lang.err.contains(u"--lang takes en, zh or both"_s));
+}
+
+// --trace with any command: the port's events and bytes, as the window saves them; the trace
+// changes nothing on the line.
+void TestCli::traceOfEveryCommand()
+{
+    QTemporaryDir dir;
+    const QString settings = settingsIn(dir);
+    Simulator sim;
+    QVERIFY(sim.start(settings, 3));
+    const QString file = dir.filePath(u"t.norvo"_s);
+    const QString readTrace = dir.filePath(u"read.trace"_s);
+    const Run read = run({u"read"_s, u"--port"_s, u"COM3"_s, u"--settings"_s, settings, u"-o"_s,
+                          file, u"--trace"_s, readTrace});
+    QVERIFY2(read.status == 0, qPrintable(read.err));
+    const QString trace = QString::fromUtf8(readFile(readTrace));
+    QVERIFY2(trace.startsWith(u"# Norvo CONFIG serial trace"_s), qPrintable(trace));
+    QVERIFY2(QRegularExpression(
+                 u"\n +0 open    COM3 \\(\\Q%1\\E\\) 9600,n,8,1, flow control none, at "_s.arg(
+                     sim.terminal()))
+                 .match(trace)
+                 .hasMatch(),
+             qPrintable(trace));
+    QVERIFY(trace.contains(u" send    \"@SETUP\" [40 53 45 54 55 50]\n"_s));
+    QVERIFY(trace.contains(u" recv    \"SETUP\\r\\n"_s));
+    QVERIFY(trace.contains(u" send    \"@DISP\" [40 44 49 53 50]\n"_s));
+    QVERIFY(trace.contains(u"01 NOCALL9\\r\\n"_s));
+    QVERIFY(trace.trimmed().endsWith(u" close   COM3 (%1)"_s.arg(sim.terminal())));
+
+    // A write with and without a trace: the same bytes, and the traced one's sends are its trace.
+    QList<QByteArray> received;
+    const QString writeTrace = dir.filePath(u"write.trace"_s);
+    for (const bool traced : {false, true}) {
+        Simulator target;
+        QVERIFY(target.start(settings, 4));
+        QStringList args{u"write"_s, file, u"--port"_s, u"COM4"_s, u"--settings"_s, settings};
+        if (traced)
+            args << u"--trace"_s << writeTrace;
+        const Run write = run(args);
+        QVERIFY2(write.status == 0, qPrintable(write.err));
+        target.settle();
+        received << target.received();
+    }
+    QCOMPARE(received[1], received[0]);
+    QByteArray traced;
+    for (const QString &line : QString::fromUtf8(readFile(writeTrace)).split(u'\n')) {
+        if (line.mid(10, 8) == u"send    ")
+            traced += QByteArray::fromHex(line.section(u'[', -1).chopped(1).toLatin1());
+    }
+    QCOMPARE(traced, received[0]);
+
+    // A port that does not open is in the trace with its reason; a trace that cannot be written
+    // stops the command before the port is touched.
+    const QString failTrace = dir.filePath(u"fail.trace"_s);
+    const Run missing = run(
+        {u"exit"_s, u"--port"_s, u"COM9"_s, u"--settings"_s, settings, u"--trace"_s, failTrace});
+    QCOMPARE(missing.status, 4);
+    QVERIFY2(
+        readFile(failTrace).contains(" fail    COM9 (/nonexistent/norvo-tty9): no such device\n"),
+        readFile(failTrace).constData());
+    const Run unwritable = run({u"exit"_s, u"--port"_s, u"COM3"_s, u"--settings"_s, settings,
+                                u"--trace"_s, dir.filePath(u"no/such/folder/t"_s)});
+    QCOMPARE(unwritable.status, 3);
+    QVERIFY(unwritable.err.contains(u"cannot write the trace"_s));
+    sim.settle();
+    QVERIFY(!sim.received().contains("@EXIT"));
+}
+
+// --connect: the tracker is called as a read calls it, written, and told to leave its set-up mode
+// whatever the write's outcome; the status is the write's.
+void TestCli::connectCallsWritesAndLetsGo()
+{
+    QTemporaryDir dir;
+    const QString settings = settingsIn(dir);
+    const QString file = dir.filePath(u"club.norvo"_s);
+    QVERIFY(run({u"defaults"_s, u"-o"_s, file}).status == 0);
+    QByteArray profile = readFile(file);
+    profile.replace("Callsign=NOCALL", "Callsign=BG7CLB");
+    QVERIFY(writeFile(file, profile));
+
+    Simulator sim;
+    QVERIFY(sim.start(settings, 3, {u"--answer-from"_s, u"2"_s}));
+    const Run connected = run({u"write"_s, file, u"--connect"_s, u"--verify"_s, u"--port"_s,
+                               u"COM3"_s, u"--settings"_s, settings});
+    QVERIFY2(connected.status == 0, qPrintable(connected.err));
+    QVERIFY(connected.out.isEmpty());
+    QVERIFY2(connected.err.contains(u"restart the tracker now"_s), qPrintable(connected.err));
+    QVERIFY2(connected.err.contains(u"the tracker holds every setting"_s),
+             qPrintable(connected.err));
+    sim.settle();
+    const QByteArray received = sim.received();
+    // Called until it answered, its report asked for, written, read back, let go.
+    QVERIFY2(QRegularExpression(u"^(@SETUP){2,3}@DISP@01BG7CLB9.*@171(@SETUP)+@DISP@EXIT@EXIT$"_s,
+                                QRegularExpression::DotMatchesEverythingOption)
+                 .match(QString::fromLatin1(received))
+                 .hasMatch(),
+             received.constData());
+    QVERIFY(sim.state().contains("01 BG7CLB9"));
+
+    Simulator deaf;
+    QVERIFY(deaf.start(settings, 4, {u"--ack"_s, u"never"_s}));
+    const Run unacknowledged =
+        run({u"write"_s, file, u"--connect"_s, u"--port"_s, u"COM4"_s, u"--settings"_s, settings});
+    QCOMPARE(unacknowledged.status, 6);
+    deaf.settle();
+    QVERIFY(deaf.received().endsWith("@171@EXIT@EXIT"));
+
+    Simulator silent;
+    QVERIFY(silent.start(settings, 5, {u"--never-answer"_s}));
+    const Run unanswered =
+        run({u"write"_s, file, u"--connect"_s, u"--port"_s, u"COM5"_s, u"--settings"_s, settings},
+            40000);
+    QCOMPARE(unanswered.status, 5);
+    silent.settle();
+    QCOMPARE(silent.received(), QByteArray("@SETUP").repeated(20));
+}
+
+// --repeat: tracker after tracker, each a new simulator on the same port (the cable moved to the
+// next tracker), a line on stdout for each; Ctrl+C while waiting ends it, and the status says
+// whether every tracker was written and verified.
+void TestCli::repeatProgramsTrackerAfterTracker()
+{
+    QTemporaryDir dir;
+    const QString settings = settingsIn(dir);
+    const QString file = dir.filePath(u"club.norvo"_s);
+    QVERIFY(run({u"defaults"_s, u"-o"_s, file}).status == 0);
+
+    QProcess cli;
+    std::unique_ptr<Simulator> sim = std::make_unique<Simulator>();
+    QVERIFY(sim->start(settings, 3, {u"--answer-until-exit"_s, u"--version"_s, u"SIM 1"_s}));
+    start(cli, {u"write"_s, file, u"--connect"_s, u"--verify"_s, u"--repeat"_s, u"--port"_s,
+                u"COM3"_s, u"--settings"_s, settings});
+    QList<QByteArray> received;
+    for (int round = 1; round <= 3; ++round) {
+        // The tracker has been let go: it answers no call any more.
+        QTRY_VERIFY_WITH_TIMEOUT(sim->received().count("@EXIT") == 2, 30000);
+        received << sim->received();
+        sim = std::make_unique<Simulator>();
+        if (round < 3) {
+            const QString version = u"SIM %1"_s.arg(round + 1);
+            QVERIFY(sim->start(settings, 3, {u"--answer-until-exit"_s, u"--version"_s, version}));
+        }
+    }
+    QCOMPARE(::kill(pid_t(cli.processId()), SIGINT), 0);
+    QVERIFY(cli.waitForFinished(10000));
+    const QString err = QString::fromLocal8Bit(cli.readAllStandardError());
+    QVERIFY2(cli.exitCode() == 0, qPrintable(err));
+    QCOMPARE(cli.readAllStandardOutput(), QByteArray("1\tSIM 1\twritten and verified\n"
+                                                     "2\tSIM 2\twritten and verified\n"
+                                                     "3\tSIM 3\twritten and verified\n"));
+    QVERIFY2(err.contains(u"tracker 3 done"_s), qPrintable(err));
+    QVERIFY2(err.trimmed().endsWith(u"3 tracker(s): all written"_s), qPrintable(err));
+    // Each tracker got the whole write between its report and the read back.
+    for (const QByteArray &bytes : received)
+        QVERIFY2(bytes.contains("@DISP@01NOCALL9") && bytes.contains("@171@SETUP"),
+                 bytes.constData());
+}
+
+void TestCli::messagesFollowTheLocale_data()
+{
+    QTest::addColumn<QStringList>("locale");
+    QTest::addColumn<QStringList>("lang");
+    QTest::addColumn<bool>("english");
+    QTest::addColumn<bool>("chinese");
+    QTest::newRow("LANG zh") << QStringList{u"LANG=zh_CN.UTF-8"_s} << QStringList{} << true << true;
+    QTest::newRow("LC_MESSAGES zh") << QStringList{u"LANG=en_US.UTF-8"_s, u"LC_MESSAGES=zh_TW"_s}
+                                    << QStringList{} << true << true;
+    QTest::newRow("LC_ALL over LANG") << QStringList{u"LANG=zh_CN.UTF-8"_s, u"LC_ALL=C.UTF-8"_s}
+                                      << QStringList{} << true << false;
+    QTest::newRow("LANG en") << QStringList{u"LANG=en_GB.UTF-8"_s} << QStringList{} << true
+                             << false;
+    QTest::newRow("nothing set") << QStringList{u"TZ=UTC"_s} << QStringList{} << true << false;
+    QTest::newRow("--lang zh") << QStringList{u"LANG=en_GB.UTF-8"_s}
+                               << QStringList{u"--lang"_s, u"zh"_s} << false << true;
+    QTest::newRow("--lang en") << QStringList{u"LANG=zh_CN.UTF-8"_s}
+                               << QStringList{u"--lang"_s, u"en"_s} << true << false;
+    QTest::newRow("--lang both") << QStringList{u"LANG=C"_s} << QStringList{u"--lang"_s, u"both"_s}
+                                 << true << true;
+}
+
+// The program's own lines and the session's statuses alike, in the chosen languages only.
+void TestCli::messagesFollowTheLocale()
+{
+    QFETCH(QStringList, locale);
+    QFETCH(QStringList, lang);
+    QFETCH(bool, english);
+    QFETCH(bool, chinese);
+    QTemporaryDir dir;
+    const QString settings = settingsIn(dir);
+    Simulator sim;
+    QVERIFY(sim.start(settings, 3));
+    const Run read =
+        run(QStringList{u"read"_s, u"--port"_s, u"COM3"_s, u"--settings"_s, settings} + lang, 30000,
+            locale);
+    QVERIFY2(read.status == 0, qPrintable(read.err));
+    const QStringList englishLines{u"restart the tracker now"_s, u"Connection 1/20…"_s,
+                                   u"Connection is successful"_s, u"tracker version: NORVO SIM"_s};
+    const QStringList chineseLines{u"请立刻重新启动设备"_s, u"连接第1/20次"_s, u"连接成功"_s,
+                                   u"设备版本：NORVO SIM"_s};
+    for (const QString &line : englishLines)
+        QVERIFY2(read.err.contains(line) == english, qPrintable(line + u": "_s + read.err));
+    for (const QString &line : chineseLines)
+        QVERIFY2(read.err.contains(line) == chinese, qPrintable(line + u": "_s + read.err));
+    if (!chinese)
+        QVERIFY2(!QRegularExpression(u"[\\x{4e00}-\\x{9fff}]"_s).match(read.err).hasMatch(),
+                 qPrintable(read.err));
 }
 
 QTEST_GUILESS_MAIN(TestCli)

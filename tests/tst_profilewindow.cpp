@@ -176,7 +176,10 @@ void TestProfileWindow::actionsOnTheWindowAndItsBackground()
 
     auto *background = control<QPushButton>(window, "Command9");
     QCOMPARE(background->contextMenuPolicy(), Qt::ActionsContextMenu);
-    QCOMPARE(background->actions(), (QList<QAction *>{save, open}));
+    // The serial trace's entry follows the settings files'.
+    QAction *trace = actionNamed(window.actions(), u"Save serial trace…"_s);
+    QVERIFY(trace);
+    QCOMPARE(background->actions(), (QList<QAction *>{save, open, trace}));
     QCOMPARE(window.contextMenuPolicy(), Qt::ActionsContextMenu);
     // Nothing of the fixed layout moved.
     QCOMPARE(window.geometry().size(), QSize(345, 545));

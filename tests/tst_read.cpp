@@ -54,6 +54,7 @@ private slots:
     void reportInOnePieceRunsTheRules();
     void fullReportFillsEveryControl();
     void secondReadTakesTheSwitchesAsTheyAre();
+    void serialTraceOfTheRun();
 
 private:
     void expectIdle(const MainWindow &window, bool writeEnabled, const QString &device,
@@ -370,6 +371,73 @@ void tst_Read::secondReadTakesTheSwitchesAsTheyAre()
     clickOn(window, "Command1");
     QCOMPARE(window.status(), Connected + QStringLiteral("Read successfully(读取成功)"));
     QCOMPARE(child<QCheckBox>(window, "Check5")->checkState(), Qt::Unchecked);
+}
+
+// "Save serial trace…": every port event of the run so far, the read's bytes each way in order.
+void tst_Read::serialTraceOfTheRun()
+{
+    Simulator sim;
+    QVERIFY(sim.start(m_settings, 3, {"--answer-from", "2"}));
+    MainWindow window(m_settings);
+    window.show();
+    child<QComboBox>(window, "CmbCommPort")->setEditText(QStringLiteral("COM3"));
+    clickOn(window, "Command1");
+    QCOMPARE(window.status(), Connected + QStringLiteral("Read successfully(读取成功)"));
+    sim.settle();
+
+    QAction *save = nullptr;
+    for (QAction *action : child(window, "Command9")->actions()) {
+        if (action->text() == QStringLiteral("Save serial trace…"))
+            save = action;
+    }
+    QVERIFY(save);
+    QVERIFY(window.actions().contains(save));
+
+    // The port list's tries are port events too.
+    window.ScanPorts();
+    const QString path = m_dir->filePath(QStringLiteral("trace.txt"));
+    QVERIFY(window.saveSerialTrace(path));
+    QCOMPARE(window.status(), QStringLiteral("串口记录已保存到 ") + path + CrLf +
+                                  QStringLiteral("Serial trace saved to ") + path);
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QStringList lines = QString::fromUtf8(file.readAll()).split(u'\n', Qt::SkipEmptyParts);
+    QVERIFY(lines.first().startsWith(QStringLiteral("# Norvo CONFIG serial trace")));
+    // The read first: its open, the bytes each way, its close.
+    const QString open = QStringLiteral("open    COM3 (") + sim.terminal() +
+                         QStringLiteral(") 9600,n,8,1, flow control none, at ");
+    const QString close = QStringLiteral("close   COM3 (") + sim.terminal() + u')';
+    QVERIFY2(lines.at(1).mid(10).startsWith(open), qPrintable(lines.at(1)));
+    QByteArray sent;
+    QByteArray received;
+    qsizetype i = 2;
+    for (; i < lines.size() && lines[i].mid(10) != close; ++i) {
+        const QString event = lines[i].mid(10, 8).trimmed();
+        QVERIFY2(event == QStringLiteral("send") || event == QStringLiteral("recv") ||
+                     event == QStringLiteral("drop"),
+                 qPrintable(lines[i]));
+        const QByteArray bytes =
+            QByteArray::fromHex(lines[i].section(u'[', -1).chopped(1).toLatin1());
+        (event == QStringLiteral("send") ? sent : received) += bytes;
+        // Times count from the open and never run backwards.
+        QVERIFY(lines[i].left(9).trimmed().toLongLong() >=
+                lines[i - 1].left(9).trimmed().toLongLong());
+    }
+    QVERIFY(i < lines.size());
+    // Then the port list's tries: a port without its device, and the simulator's opened and
+    // closed again.
+    const QStringList scan = lines.mid(i + 1);
+    QVERIFY(scan.contains(QStringLiteral("        0 fail    COM1 (/nonexistent/norvo-tty1): no "
+                                         "such device")));
+    QVERIFY(std::any_of(scan.begin(), scan.end(),
+                        [&](const QString &line) { return line.endsWith(close); }));
+    QCOMPARE(sent, sim.received());
+    // The second and the third call are answered.
+    QVERIFY(received.startsWith("SETUP\r\nSETUP\r\n00 NORVO SIM 1.0\r\n"));
+    QVERIFY(received.endsWith("17 1\r\n"));
+
+    QVERIFY(!window.saveSerialTrace(m_dir->filePath(QStringLiteral("missing/trace.txt"))));
+    QVERIFY(window.status().contains(QStringLiteral("Cannot save the serial trace")));
 }
 
 QTEST_MAIN(tst_Read)

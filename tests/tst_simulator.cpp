@@ -184,8 +184,11 @@ void TestSimulator::answersSetup_data()
                              "06 >/\r\n07 1\r\n08 0015\r\n09 NORVO\r\n10 144.640MHz\r\n12 0\r\n"
                              "13 1\r\n14 0PP\r\n15 0!3035.00N/11417.00ErPHG1010\r\n16 144.6400\r\n"
                              "17 1\r\n"};
-    QTest::newRow("exit") << QStringList{} << QList<QByteArray>{setup, "@EXIT", "@EXIT"}
-                          << QList<QByteArray>{"SETUP\r\n", "", ""};
+    QTest::newRow("exit") << QStringList{} << QList<QByteArray>{setup, "@EXIT", "@EXIT", setup}
+                          << QList<QByteArray>{"SETUP\r\n", "", "", "SETUP\r\n"};
+    QTest::newRow("until exit") << QStringList{u"--answer-until-exit"_s}
+                                << QList<QByteArray>{setup, setup, "@EXIT", setup, "@EXIT", setup}
+                                << QList<QByteArray>{"SETUP\r\n", "SETUP\r\n", "", "", "", ""};
 }
 
 void TestSimulator::answersSetup()

@@ -4,6 +4,7 @@
 #include "config/fields.h"
 #include "refusedfile.h"
 #include "ui/mainwindow.h"
+#include "ui/positiondialog.h"
 #include "ui/windowfields.h"
 #include "ui_mainwindow.h"
 
@@ -810,6 +811,114 @@ private slots:
         QTest::mouseMove(&window, QPoint(4, 4));
         QVERIFY(!label->font().underline());
         QVERIFY(readable(label, QPalette::Active));
+    }
+
+    // Every field's control, and each label that captions one, says in both languages what it
+    // is; the captions shown only in Chinese give their English.
+    void fieldsHaveHelpInBothLanguages()
+    {
+        MainWindow &window = fresh();
+        const QRegularExpression chinese(u"[\\x{4e00}-\\x{9fff}]{2}"_s);
+        const QRegularExpression english(u"[A-Za-z]{3,} [a-z]{2,} [a-z]{2,}"_s);
+        QStringList controls;
+        for (QWidget *w : window.findChildren<QWidget *>()) {
+            const bool field = qobject_cast<QLineEdit *>(w) || qobject_cast<QCheckBox *>(w) ||
+                               qobject_cast<QRadioButton *>(w) || qobject_cast<QComboBox *>(w);
+            if (field && !w->objectName().isEmpty() && w->objectName() != u"CmbCommPort")
+                controls << w->objectName();
+        }
+        QCOMPARE(controls.size(), 24); // 21 fields with Ctcss, the output mode's three buttons
+        controls << u"Label15"_s << u"Label16"_s << u"Label4"_s << u"Label10"_s << u"Label13"_s;
+        for (const QString &name : controls) {
+            const QString tip = window.findChild<QWidget *>(name)->toolTip();
+            QVERIFY2(chinese.match(tip).hasMatch(), qPrintable(name + u": "_s + tip));
+            QVERIFY2(english.match(tip).hasMatch(), qPrintable(name + u": "_s + tip));
+        }
+        QVERIFY(control<QLabel>(window, "Label15")->toolTip().contains(u"longitude offset"_s));
+        QVERIFY(control<QLabel>(window, "Label16")->toolTip().contains(u"latitude offset"_s));
+        QVERIFY(control<QCheckBox>(window, "Check4")->toolTip().contains(u"map-offset"_s));
+        QVERIFY(control<QComboBox>(window, "Combo5")->toolTip().contains(u"9 car"_s));
+    }
+
+    void positionTooltip_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QStringList>("says");
+        QTest::newRow("factory") << u"!3035.00N/11417.00ErPHG1010"_s
+                                 << QStringList{u"latitude 30°35.00' N, longitude 114°17.00' E"_s,
+                                                u"(30.58333, 114.28333)"_s, u"code r"_s,
+                                                u"power 1 W"_s, u"纬度 30°35.00' N"_s};
+        QTest::newRow("short") << u"!3035.00N/11417"_s
+                               << QStringList{u"Does not read as a position: too short"_s,
+                                              u"无法识别为位置"_s};
+        QTest::newRow("latitude") << u"!9935.00N/11417.00ErPHG1010"_s
+                                  << QStringList{u"latitude is out of range"_s};
+    }
+
+    // The box's tooltip follows its text, whether typed or set by the program.
+    void positionTooltip()
+    {
+        QFETCH(QString, text);
+        QFETCH(QStringList, says);
+        MainWindow &window = fresh();
+        auto *box = control<QLineEdit>(window, "Text2");
+        QTest::keyClicks(box, text);
+        for (const QString &part : says)
+            QVERIFY2(box->toolTip().contains(part), qPrintable(box->toolTip()));
+        QVERIFY(box->toolTip().contains(u"Virtual GPS position"_s));
+        window.LoadDefaults();
+        QVERIFY(box->toolTip().contains(u"PHG: power 1 W, height 10 ft (3 m), gain 1 dB"_s));
+    }
+
+    // "Set position…" in the box's context menu: decimal degrees, a symbol and a PHG become the
+    // text; a map's "lat, lon" pasted into one box fills both.
+    void setPosition()
+    {
+        MainWindow &window = fresh();
+        auto *box = control<QLineEdit>(window, "Text2");
+        QAction *action = nullptr;
+        for (QAction *a : box->actions()) {
+            if (a->text() == u"Set position…")
+                action = a;
+        }
+        QVERIFY(action);
+        QCOMPARE(box->contextMenuPolicy(), Qt::CustomContextMenu);
+
+        bool filled = false;
+        QTimer::singleShot(0, [&] {
+            auto *dialog = qobject_cast<PositionDialog *>(QApplication::activeModalWidget());
+            QVERIFY(dialog);
+            // It starts from nothing readable: no text, a car.
+            QCOMPARE(dialog->text(), QString());
+            QCOMPARE(dialog->symbolBox()->text(), u"/>"_s);
+            auto *ok = dialog->findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Ok);
+            QVERIFY(!ok->isEnabled());
+            dialog->latitudeBox()->setText(u"-33.868667, 151.205667"_s);
+            QCOMPARE(dialog->longitudeBox()->text(), u"151.205667"_s);
+            dialog->phgBox()->setText(u"5132"_s);
+            QCOMPARE(dialog->text(), u"!3352.12S/15112.34E>PHG5132"_s);
+            dialog->phgBox()->setText(u"51"_s);
+            QVERIFY(!ok->isEnabled());
+            dialog->phgBox()->setText(u"5132"_s);
+            QVERIFY(ok->isEnabled());
+            filled = true;
+            ok->click();
+        });
+        action->trigger();
+        QVERIFY(filled);
+        QCOMPARE(box->text(), u"!3352.12S/15112.34E>PHG5132"_s);
+        QVERIFY(box->toolTip().contains(u"latitude 33°52.12' S"_s));
+
+        // A second time it starts from the box; cancelling changes nothing.
+        QTimer::singleShot(0, [&] {
+            auto *dialog = qobject_cast<PositionDialog *>(QApplication::activeModalWidget());
+            QVERIFY(dialog);
+            QCOMPARE(dialog->text(), u"!3352.12S/15112.34E>PHG5132"_s);
+            dialog->symbolBox()->setText(u"\\k"_s);
+            dialog->reject();
+        });
+        action->trigger();
+        QCOMPARE(box->text(), u"!3352.12S/15112.34E>PHG5132"_s);
     }
 
     void linkAddress_data()

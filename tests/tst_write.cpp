@@ -70,6 +70,7 @@ private slots:
     void factoryDefaults();
     void roundTrip();
     void editedCallsignReachesTheTracker();
+    void unreadablePositionGoesOutFlagged();
     void lineDrops();
     void badFieldSendsNothing_data();
     void badFieldSendsNothing();
@@ -207,6 +208,31 @@ void tst_Write::editedCallsignReachesTheTracker()
     QCOMPARE(window.status(), Success);
     sim.settle();
     QVERIFY(sim.state().contains("01 BG7ABC9"));
+}
+
+// The tracker may know forms of the position that the program does not: a text that does not
+// read goes out as it stands, and the outcome says so.
+void tst_Write::unreadablePositionGoesOutFlagged()
+{
+    Simulator sim;
+    QVERIFY(sim.start(m_settings, 3));
+    MainWindow window(m_settings);
+    window.show();
+    chooseSimulatorAndLoadDefaults(window);
+    clickOn(window, "Check6");
+    auto *position = child<QLineEdit>(window, "Text2");
+    position->selectAll();
+    QTest::keyClicks(position, QStringLiteral("!3035.00N/11417.00ErPHG10"));
+
+    clickOn(window, "Command2");
+
+    QCOMPARE(window.status(),
+             QStringLiteral("    写入成功！！！（位置文本无法识别，照原样发送）") + CrLf +
+                 QStringLiteral(
+                     "Write successful ! (the position text does not read; sent as it stands)"));
+    sim.settle();
+    QVERIFY(
+        sim.received().contains("@151!3035.00N/11417.00ErPHG10" + QByteArray("\0\r\n", 3) + "@16"));
 }
 
 void tst_Write::lineDrops()

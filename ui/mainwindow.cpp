@@ -1,23 +1,31 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/mainwindow.h"
 
+#include "config/aprsposition.h"
 #include "config/defaults.h"
 #include "config/fieldrules.h"
 #include "config/fields.h"
 #include "link/inifile.h"
+#include "link/serialtrace.h"
 #include "session/messages.h"
 #include "session/portresolver.h"
 #include "session/session.h"
+#include "ui/fieldhelp.h"
 #include "ui/formlook.h"
 #include "ui/portchooser.h"
+#include "ui/positiondialog.h"
 #include "ui/profileactions.h"
 #include "ui/statusdisplay.h"
 #include "ui/windowfields.h"
 #include "ui_mainwindow.h"
 
 #include <QCloseEvent>
+#include <QDateTime>
 #include <QDesktopServices>
+#include <QDir>
+#include <QFileDialog>
 #include <QIcon>
+#include <QMenu>
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QUrl>
@@ -89,6 +97,8 @@ MainWindow::MainWindow(const QString &settingsPath, QWidget *parent)
     SessionView &view = *this;
     m_ports = std::make_unique<SettingsFilePorts>(settingsPath);
     m_session = std::make_unique<Session>(settingsPath, *m_ports, *m_fields, view);
+    m_trace = std::make_unique<SerialTrace>();
+    m_session->setTrace(m_trace.get());
     connect(m_session.get(), &Session::ended, this, &MainWindow::ended);
 
     ui->CmbCommPort->setEditText(m_session->rememberedPort());
@@ -109,6 +119,24 @@ MainWindow::MainWindow(const QString &settingsPath, QWidget *parent)
     }
     ui->Check5->setFocus();
 
+    FieldHelp::install(this);
+    // The position box says what its text reads as, whoever put it there.
+    const auto explainPosition = [this] {
+        ui->Text2->setToolTip(FieldHelp::forPosition(ui->Text2->text()));
+    };
+    connect(ui->Text2, &QLineEdit::textChanged, this, explainPosition);
+    explainPosition();
+    m_setPosition = new QAction(u"Set position…"_s, this);
+    connect(m_setPosition, &QAction::triggered, this, &MainWindow::setPosition);
+    ui->Text2->addAction(m_setPosition);
+    ui->Text2->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(ui->Text2, &QWidget::customContextMenuRequested, this, [this](const QPoint &pos) {
+        const std::unique_ptr<QMenu> menu(ui->Text2->createStandardContextMenu());
+        menu->addSeparator();
+        menu->addAction(m_setPosition);
+        menu->exec(ui->Text2->mapToGlobal(pos));
+    });
+
     ProfileActions::Window face;
     face.widget = this;
     face.background = ui->Command9;
@@ -120,6 +148,11 @@ MainWindow::MainWindow(const QString &settingsPath, QWidget *parent)
         ui->Command2->setEnabled(true);
     };
     m_profiles = new ProfileActions(face, settingsPath);
+    // Beside the settings files' entries in the background's context menu.
+    m_saveTrace = new QAction(u"Save serial trace…"_s, this);
+    connect(m_saveTrace, &QAction::triggered, this, &MainWindow::chooseAndSaveTrace);
+    addAction(m_saveTrace);
+    ui->Command9->addAction(m_saveTrace);
     if (!settingsProblem.isEmpty())
         showStatus(Messages::settingsFileUnused(settingsProblem));
 }
@@ -206,6 +239,50 @@ void MainWindow::Command1_Click()
 void MainWindow::Command2_Click()
 {
     m_session->write();
+    // The tracker may take forms of the position that the reading does not know, so a text that
+    // does not read went out as it stands; the outcome says so.
+    const bool allSent = m_session->error() == Session::Error::None ||
+                         m_session->error() == Session::Error::NotAcknowledged;
+    if (!allSent || m_fields->checkState(Field::VirtualGps) != 1 ||
+        AprsPosition::read(m_fields->text(Field::VirtualGpsPosition)).reads())
+        return;
+    QStringList lines = m_statusText.split(Messages::CrLf);
+    lines.first() += u"（位置文本无法识别，照原样发送）"_s;
+    if (lines.size() > 1)
+        lines.last() += u" (the position text does not read; sent as it stands)"_s;
+    showStatus(lines.join(Messages::CrLf));
+}
+
+bool MainWindow::saveSerialTrace(const QString &path)
+{
+    QString error;
+    const QString shown = QDir::toNativeSeparators(path);
+    if (!m_trace->save(path, &error)) {
+        showStatus(u"串口记录无法保存："_s + shown + Messages::CrLf +
+                   u"Cannot save the serial trace: "_s + shown + u": "_s + error);
+        return false;
+    }
+    showStatus(u"串口记录已保存到 "_s + shown + Messages::CrLf + u"Serial trace saved to "_s +
+               shown);
+    return true;
+}
+
+void MainWindow::chooseAndSaveTrace()
+{
+    const QString name =
+        u"norvo-trace-%1.txt"_s.arg(QDateTime::currentDateTime().toString(u"yyyyMMdd-hhmmss"_s));
+    const QString path =
+        QFileDialog::getSaveFileName(this, u"Save serial trace"_s, QDir::home().filePath(name),
+                                     u"Text files (*.txt);;All files (*)"_s);
+    if (!path.isEmpty())
+        saveSerialTrace(path);
+}
+
+void MainWindow::setPosition()
+{
+    PositionDialog dialog(ui->Text2->text(), this);
+    if (dialog.exec() == QDialog::Accepted && !dialog.text().isEmpty())
+        m_fields->setText(Field::VirtualGpsPosition, dialog.text());
 }
 
 void MainWindow::Command3_Click()

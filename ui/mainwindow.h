@@ -7,10 +7,12 @@
 #include <memory>
 #include <QWidget>
 
+class QAction;
 class QCloseEvent;
 class ProfileActions;
 class QRadioButton;
 class Session;
+class SerialTrace;
 class SettingsFilePorts;
 class StatusDisplay;
 class WindowFields;
@@ -41,6 +43,10 @@ public:
     // the status display, when the file cannot be taken (the fields are then left as they were).
     bool openProfile(const QString &path);
 
+    // Writes the serial trace of this run so far (its newest part, as much as it keeps) to the
+    // file and says so in the status display; false, with the reason there, when it cannot.
+    bool saveSerialTrace(const QString &path);
+
 signals:
     // The user confirmed the exit and the tracker has been told; the program ends now.
     void ended();
@@ -57,6 +63,9 @@ private:
     void Check6_Change();
     void Combo3_Click();
     void Label20_Click();
+    // "Set position…" of the position box's context menu.
+    void setPosition();
+    void chooseAndSaveTrace();
 
     // The session's view, by the window's controls.
     void showStatus(const QString &text) override;
@@ -70,6 +79,8 @@ private:
     std::unique_ptr<Ui::MainWindow> ui;
     std::array<QRadioButton *, 3> Option2{};
     std::unique_ptr<WindowFields> m_fields;
+    // Every byte and event of the port in this run, for "Save serial trace…".
+    std::unique_ptr<SerialTrace> m_trace;
     std::unique_ptr<SettingsFilePorts> m_ports;
     std::unique_ptr<Session> m_session;
     // Settings files: Ctrl+S, Ctrl+O, the background's context menu, dropped files.
@@ -79,4 +90,6 @@ private:
     QString m_statusText;
     // Where a click on the link label leads; a setting, so it is checked before it is opened.
     QString m_linkAddress;
+    QAction *m_setPosition = nullptr;
+    QAction *m_saveTrace = nullptr;
 };

@@ -28,6 +28,7 @@ usr/bin/norvo-cli
 usr/bin/norvo-config
 usr/bin/norvo-sim
 usr/share/applications/norvo-config.desktop
+usr/share/bash-completion/completions/norvo-cli
 usr/share/icons/hicolor/128x128/apps/norvo-config.png
 usr/share/icons/hicolor/256x256/apps/norvo-config.png
 usr/share/icons/hicolor/64x64/apps/norvo-config.png

@@ -13,7 +13,7 @@ while IFS= read -r file; do
         missing=$((missing + 1))
     fi
 done < <(git ls-files -- '*.cpp' '*.h' '*.ui' '*.sh' '*.cmake' 'CMakeLists.txt' '*/CMakeLists.txt' \
-    '*.1' '*.desktop' '*.metainfo.xml' '.ci/run')
+    '*.1' '*.desktop' '*.metainfo.xml' '.ci/run' 'packaging/completion/*')
 if [ "$missing" -gt 0 ]; then
     echo "$missing source files lack the line '$line'"
     exit 1

@@ -15,6 +15,7 @@ expected=(
     usr/bin/norvo-cli
     usr/bin/norvo-sim
     usr/share/applications/norvo-config.desktop
+    usr/share/bash-completion/completions/norvo-cli
     usr/share/mime/packages/norvo-config.xml
     "usr/share/metainfo/$app_id.metainfo.xml"
     usr/share/icons/hicolor/64x64/apps/norvo-config.png
