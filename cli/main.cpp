@@ -193,11 +193,23 @@ public:
     }
     Session &operator*() { return m_session; }
     Session *operator->() { return &m_session; }
+    TerminalView &view() { return m_view; }
 
 private:
     TerminalView m_view;
     Session m_session;
 };
+
+// What a profile holds that is taken otherwise than it reads: texts longer than their boxes
+// (sent whole), and keys that name no field (kept, but they set nothing).
+void tellNotes(const QList<ProfileError> &warnings, const QString &path = {},
+               const QStringList &unknownKeys = {})
+{
+    for (const ProfileError &warning : warnings)
+        tell(u"warning: "_s + warning.message());
+    if (!unknownKeys.isEmpty())
+        tell(u"warning: %1: keys not recognised: %2"_s.arg(path, unknownKeys.join(u", "_s)));
+}
 
 bool toStdout(const QString &path)
 {
@@ -234,15 +246,24 @@ QString outputProblem(const QString &path, bool replace)
 Status output(const Profile &profile, const QString &path)
 {
     const QString program = Messages::ProgramAndVersion;
+    QList<ProfileError> warnings;
     if (toStdout(path)) {
-        printData(profile.toUtf8(program));
+        ProfileError error;
+        const auto bytes = profile.written(program, u"stdout"_s, &error, &warnings);
+        if (!bytes) {
+            tell(u"cannot write the settings: "_s + error.message());
+            return FileProblem;
+        }
+        tellNotes(warnings);
+        printData(*bytes);
         return Success;
     }
     QString error;
-    if (!profile.save(path, program, &error)) {
+    if (!profile.save(path, program, &error, &warnings)) {
         tell(Language::say(u"cannot save the settings: %1"_s, u"设置无法保存：%1"_s).arg(error));
         return FileProblem;
     }
+    tellNotes(warnings);
     tell(Language::say(u"settings saved to %1"_s, u"设置已保存到 %1"_s).arg(path));
     return Success;
 }
@@ -257,9 +278,11 @@ void stopOnInterrupt(Session &session, InterruptWatch &watch)
 
 // A read into the fields, Ctrl+C stopping it (and Enter, when given a watch of it).
 Session::Error readInto(FieldAccess &fields, PortChoice &choice, InterruptWatch &watch,
-                        bool quiet = false, EnterWatch *enter = nullptr)
+                        bool askForRestart = false, bool quiet = false, EnterWatch *enter = nullptr)
 {
     CliSession session(choice, fields, quiet);
+    if (askForRestart)
+        session.view().askForRestartWhenCalling();
     stopOnInterrupt(*session, watch);
     if (enter)
         QObject::connect(enter, &EnterWatch::pressed, &*session, [&session] { session->stop(); });
@@ -270,10 +293,8 @@ Session::Error readInto(FieldAccess &fields, PortChoice &choice, InterruptWatch 
 
 Status commandRead(PortChoice &choice, const QString &outputPath, InterruptWatch &watch)
 {
-    tell(Language::say(u"restart the tracker now; it is called every half second, twenty times"_s,
-                       u"请立刻重新启动设备；每半秒呼叫一次，共二十次"_s));
     FieldValues fields;
-    const Session::Error error = readInto(fields, choice, watch);
+    const Session::Error error = readInto(fields, choice, watch, true);
     if (watch.wasInterrupted()) {
         tell(Language::say(u"stopped; the port is closed and nothing was saved"_s,
                            u"已停止；端口已关闭，没有保存任何设置"_s));
@@ -371,11 +392,13 @@ Status commandWrite(PortChoice &choice, const QString &path, const WriteModes &m
                     InterruptWatch &watch)
 {
     ProfileError error;
-    const auto profile = Profile::load(path, &error);
+    QList<ProfileError> warnings;
+    const auto profile = Profile::load(path, &error, &warnings);
     if (!profile) {
         tell(error.message());
         return FileProblem;
     }
+    tellNotes(warnings, path, profile->unknownKeys());
     // A write sends every setting; one the file does not give would go out empty.
     for (const Profile::Key &key : Profile::keys()) {
         if (!profile->value(key.name)) {
@@ -482,12 +505,8 @@ Status connectedRound(PortChoice &choice, const Profile &profile, const QString 
     FieldValues tracker;
     Session::Error called = Session::Error::NoAnswer;
     for (;;) {
-        if (!waiting)
-            tell(Language::say(
-                u"restart the tracker now; it is called every half second, twenty times"_s,
-                u"请立刻重新启动设备；每半秒呼叫一次，共二十次"_s));
         const int presses = enter.presses();
-        called = readInto(tracker, choice, watch, waiting, &enter);
+        called = readInto(tracker, choice, watch, !waiting, waiting, &enter);
         if (watch.wasInterrupted())
             return Interrupted;
         if (called == Session::Error::None || !modes.repeat)
@@ -567,6 +586,11 @@ Status commandExit(PortChoice &choice)
     FieldValues fields;
     CliSession session(choice, fields);
     session->exit();
+    // The session's last words were those of opening the port ("Connecting"); how it ended is
+    // said here. A port that did not open, or none chosen, has said why.
+    if (session->error() == Session::Error::None)
+        tell(u"@EXIT sent twice on %1: the tracker leaves its set-up mode"_s.arg(
+            session.view().portText()));
     return statusFor(session->error());
 }
 

@@ -43,7 +43,7 @@ void tell(const QString &text)
     // Every line names the program, so that a line picked out of a script's log still says
     // whose it is.
     QStringList lines;
-    for (const QString &line : text.split(u'\n'))
+    for (const QString &line : withPortCalledByPath(text).split(u'\n'))
         lines.append(u"norvo-cli: "_s + line);
     ConsoleText::writeError(lines.join(u'\n'));
 }
@@ -54,7 +54,7 @@ void TerminalView::showStatus(const QString &text)
         return;
     // The status display's lines end in CR LF; a terminal takes plain line feeds. The same text
     // again (a read appends to what it showed) is not repeated.
-    QString shown = Language::select(withPortCalledByPath(text)).trimmed();
+    QString shown = Language::select(text).trimmed();
     shown.replace(u"\r\n"_s, u"\n"_s);
     if (shown.isEmpty() || shown == m_lastShown)
         return;
@@ -69,6 +69,10 @@ void TerminalView::showProgress(const QString &, int attempt, int tries)
 {
     if (m_quiet)
         return;
+    if (attempt == 1 && m_askForRestart)
+        tell(Language::say(u"restart the tracker now; it is called every half second, %1 times"_s,
+                           u"请立刻重新启动设备；每半秒呼叫一次，共%1次"_s)
+                 .arg(tries));
     tell(Language::say(u"Connection %1/%2…"_s, u"连接第%1/%2次……"_s).arg(attempt).arg(tries));
     m_lastShown.clear();
 }

@@ -24,9 +24,13 @@ public:
 
     // While waiting for the next tracker, the calls that go unanswered are not told one by one.
     void setQuiet(bool quiet) { m_quiet = quiet; }
+    // A read that calls a tracker not yet in its set-up mode: the user is asked to restart it
+    // once the port is open and the first call goes out, not before (the port may not open).
+    void askForRestartWhenCalling() { m_askForRestart = true; }
 
 private:
     bool m_quiet = false;
+    bool m_askForRestart = false;
     QString m_port;
     QString m_lastShown;
 };

@@ -106,6 +106,8 @@ private slots:
     void usageOfEachCommand();
     void outputCheckedBeforeTheTrackerIsCalled_data();
     void outputCheckedBeforeTheTrackerIsCalled();
+    void lastWordsTellHowItEnded_data();
+    void lastWordsTellHowItEnded();
     void noAnswer();
     void interruptedRead();
     void interruptedWrite();
@@ -185,6 +187,8 @@ void TestCli::verifyListsWhatTheTrackerRefused()
     QByteArray profile = readFile(file);
     profile.replace("Frequency=144.6400", "Frequency=430.1250");
     profile.replace("BeepEnable=1", "BeepEnable=0");
+    // Said, and sent as they stand.
+    profile.replace("StatusText=NORVO", "StatusText=NORVO club station\nAntena=dipole");
     QVERIFY(writeFile(file, profile));
 
     const Run write =
@@ -192,6 +196,13 @@ void TestCli::verifyListsWhatTheTrackerRefused()
     QCOMPARE(write.status, 7);
     QCOMPARE(write.out, QByteArray("Frequency: file \"430.1250\", tracker \"144.6400\"\n"));
     QVERIFY2(write.err.contains(u"1 setting(s) on the tracker differ"_s), qPrintable(write.err));
+    QVERIFY2(
+        write.err.contains(u"norvo-cli: warning: "_s + file +
+                           u":16: StatusText: 18 characters, longer than the 14 its box takes"_s),
+        qPrintable(write.err));
+    QVERIFY2(
+        write.err.contains(u"norvo-cli: warning: "_s + file + u": keys not recognised: Antena"_s),
+        qPrintable(write.err));
     // The setting it did take was written and read back.
     QVERIFY(sim.state().contains("17 0"));
 }
@@ -221,6 +232,22 @@ void TestCli::badProfileSendsNothing_data()
     QTest::newRow("no latin-1 form")
         << QByteArray("StatusText=NORVO") << QByteArray("StatusText=\xe2\x82\xac")
         << u"bad.norvo:16: StatusText: has characters the tracker cannot take (one byte each, Latin-1)"_s;
+    QTest::newRow("ptt delay that is no item")
+        << QByteArray("PttDelay=300ms") << QByteArray("PttDelay=300")
+        << u"bad.norvo:9: PttDelay: \"300\" is not one of \"60ms\", \"120ms\", \"180ms\", "
+           u"\"300ms\", "
+           u"\"480ms\", \"600ms\", \"1000ms\""_s;
+    QTest::newRow("transmit mode that is no item")
+        << QByteArray("TransMode=Manual") << QByteArray("TransMode=manual")
+        << u"bad.norvo:14: TransMode: \"manual\" is not one of \"Manual\", \"Auto\", "
+           u"\"Manual+Auto\", \"Smart\", \"Smart+Manual\""_s;
+    QTest::newRow("no output mode")
+        << QByteArray("OutputMode=KISS Out") << QByteArray("OutputMode=")
+        << u"bad.norvo:13: OutputMode: none is selected; it must be one of \"KISS Out\", "
+           u"\"Waypoint Out\", \"UI Out\""_s;
+    QTest::newRow("callsign longer than the tracker takes")
+        << QByteArray("Callsign=NOCALL") << QByteArray("Callsign=DL1ABCDEF")
+        << u"bad.norvo:6: Callsign: 9 characters; the tracker takes at most 6"_s;
     QTest::newRow("a missing key")
         << QByteArray("BeepEnable=1\n") << QByteArray() << u"BeepEnable: missing"_s;
     QTest::newRow("not a profile")
@@ -435,6 +462,65 @@ void TestCli::outputCheckedBeforeTheTrackerIsCalled()
     const Run defaults = run({u"defaults"_s, u"-o"_s, existing});
     QCOMPARE(defaults.status, 3);
     QVERIFY2(defaults.err.contains(u"exists; --force replaces it"_s), qPrintable(defaults.err));
+}
+
+// The last line on stderr says how the command ended, and the user is asked to restart the
+// tracker only when it is being called.
+void TestCli::lastWordsTellHowItEnded_data()
+{
+    QTest::addColumn<QStringList>("args"); // "@file": a file in the test's folder
+    QTest::addColumn<QStringList>("simOptions");
+    QTest::addColumn<bool>("restartAsked");
+    QTest::addColumn<QString>("lastLine");
+    QTest::addColumn<QByteArray>("received");
+
+    const QStringList plain{};
+    QTest::newRow("exit") << QStringList{u"exit"_s, u"--port"_s, u"COM3"_s} << plain << false
+                          << u"@EXIT sent twice on COM3: the tracker leaves its set-up mode"_s
+                          << QByteArray("@EXIT@EXIT");
+    QTest::newRow("exit, no device")
+        << QStringList{u"exit"_s, u"--port"_s, u"COM5"_s} << plain << false
+        << u"ComPort COM5 (/nonexistent/norvo-tty5) cannot be opened: no such device"_s
+        << QByteArray();
+    QTest::newRow("read, no device")
+        << QStringList{u"read"_s, u"--port"_s, u"COM5"_s} << plain << false
+        << u"ComPort COM5 (/nonexistent/norvo-tty5) cannot be opened: no such device"_s
+        << QByteArray();
+    QTest::newRow("read into a file")
+        << QStringList{u"read"_s, u"--port"_s, u"COM3"_s, u"-o"_s, u"@file"_s} << plain << true
+        << u"settings saved to @file"_s << QByteArray("@SETUP@SETUP@DISP");
+    QTest::newRow("read, no answer")
+        << QStringList{u"read"_s, u"--port"_s, u"COM3"_s} << QStringList{u"--never-answer"_s}
+        << true << u"Please restart Norvo......Connection 20/20Times......Connection fails"_s
+        << QByteArray("@SETUP").repeated(20);
+}
+
+void TestCli::lastWordsTellHowItEnded()
+{
+    QFETCH(QStringList, args);
+    QFETCH(QStringList, simOptions);
+    QFETCH(bool, restartAsked);
+    QFETCH(QString, lastLine);
+    QFETCH(QByteArray, received);
+
+    QTemporaryDir dir;
+    const QString settings = settingsIn(dir);
+    Simulator sim;
+    QVERIFY(sim.start(settings, 3, simOptions));
+    const QString file = dir.filePath(u"tracker.norvo"_s);
+    args.replaceInStrings(u"@file"_s, file);
+    lastLine.replace(u"@file"_s, file);
+    const Run result = run(args + QStringList{u"--settings"_s, settings});
+    QVERIFY2(result.err.endsWith(u"\n"_s), qPrintable(result.err));
+    const QStringList lines = result.err.chopped(1).split(u'\n');
+    QCOMPARE(lines.constLast(), u"norvo-cli: "_s + lastLine);
+    QCOMPARE(result.err.count(u"restart the tracker now"_s), restartAsked ? 1 : 0);
+    if (restartAsked)
+        QVERIFY2(result.err.indexOf(u"restart the tracker now"_s) >
+                     result.err.indexOf(u"is Open , Connecting"_s),
+                 qPrintable(result.err));
+    sim.settle();
+    QCOMPARE(sim.received(), received);
 }
 
 void TestCli::noAnswer()

@@ -63,6 +63,8 @@ void tst_PortList::followsTheSimulator()
 {
     const QString cable = m_dir->filePath(QStringLiteral("usb-Norvo-if00-port0"));
     mapPort(m_settings, 3, cable);
+    // A device that is there but does not open is not the chooser's (norvo-cli ports says why).
+    mapPort(m_settings, 5, QStringLiteral("/dev/null"));
     MainWindow window(m_settings);
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
