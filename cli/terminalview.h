@@ -22,15 +22,15 @@ public:
     void setPortText(const QString &text) override { m_port = text; }
     bool ask(const QString &) override { return true; }
 
+    // While waiting for the next tracker, the calls that go unanswered are not told one by one.
+    void setQuiet(bool quiet) { m_quiet = quiet; }
     // A read that calls a tracker not yet in its set-up mode: the user is asked to restart it
     // once the port is open and the first call goes out, not before (the port may not open).
     void askForRestartWhenCalling() { m_askForRestart = true; }
-    // While waiting for the next tracker, the calls that go unanswered are not told one by one.
-    void setQuiet(bool quiet) { m_quiet = quiet; }
 
 private:
-    bool m_askForRestart = false;
     bool m_quiet = false;
+    bool m_askForRestart = false;
     QString m_port;
     QString m_lastShown;
 };
