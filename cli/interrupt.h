@@ -4,11 +4,10 @@
 #include <memory>
 #include <QObject>
 
-class QSocketNotifier;
-
-// Ctrl+C (SIGINT) and SIGTERM, seen by the event loop: the signal handler only writes a byte to
-// a pipe, and the loop, which keeps running inside every pause of a read or a write, turns it
-// into interrupted(). So whatever runs stops at its next pause and closes the port itself.
+// Ctrl+C, and a request to end (SIGTERM on Unix; the console window closing on Windows), seen by
+// the event loop: the system's handler only passes it on, and the loop, which keeps running inside
+// every pause of a read or a write, turns it into interrupted(). So whatever runs stops at its
+// next pause and closes the port itself. interrupt_unix.cpp and interrupt_windows.cpp catch it.
 class InterruptWatch : public QObject
 {
     Q_OBJECT
@@ -16,14 +15,19 @@ public:
     InterruptWatch();
     ~InterruptWatch() override;
 
-    // False when the signals could not be caught; they then end the program at once.
-    bool isWatching() const { return m_notifier != nullptr; }
+    // False when the requests could not be caught; they then end the program at once.
+    bool isWatching() const { return m_watching; }
     bool wasInterrupted() const { return m_interrupted; }
 
 signals:
     void interrupted();
 
+private slots:
+    // On the event loop's thread.
+    void notice();
+
 private:
-    std::unique_ptr<QSocketNotifier> m_notifier;
+    std::unique_ptr<QObject> m_source; // what carries the request into the event loop, if any
+    bool m_watching = false;
     bool m_interrupted = false;
 };

@@ -152,7 +152,7 @@ private:
     QStringList knownPorts() const
     {
         std::set<int> numbers;
-        for (int n = 1; n <= PortNames::ScannedPorts; ++n)
+        for (int n : PortNames::scanned())
             numbers.insert(n);
         for (int n : mappedPorts(m_settings))
             numbers.insert(n);

@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "cli/terminalview.h"
 
+#include "link/consoletext.h"
+
 #include <QRegularExpression>
 #include <QStringList>
-
-#include <cstdio>
 
 using namespace Qt::StringLiterals;
 
@@ -41,11 +41,10 @@ void tell(const QString &text)
 {
     // Every line names the program, so that a line picked out of a script's log still says
     // whose it is.
-    QString lines;
+    QStringList lines;
     for (const QString &line : withPortCalledByPath(text).split(u'\n'))
-        lines += u"norvo-cli: "_s + line + u'\n';
-    std::fputs(lines.toLocal8Bit().constData(), stderr);
-    std::fflush(stderr);
+        lines.append(u"norvo-cli: "_s + line);
+    ConsoleText::writeError(lines.join(u'\n'));
 }
 
 void TerminalView::showStatus(const QString &text)

@@ -8,6 +8,7 @@
 #include <QSaveFile>
 #include <QStandardPaths>
 #include <QStringDecoder>
+#include <QTemporaryFile>
 
 #include <optional>
 
@@ -380,6 +381,22 @@ bool IniFile::save(IniDocument changed)
     return true;
 }
 
+namespace {
+
+// Whether this user may make files in a folder. On Windows a folder's read-only flag says
+// nothing of who may write in it (Program Files): making a file there tells.
+bool canWriteIn(const QDir &dir)
+{
+#ifdef Q_OS_WIN
+    QTemporaryFile probe(dir.filePath(QStringLiteral(".norvo-probe-XXXXXX")));
+    return probe.open();
+#else
+    return QFileInfo(dir.path()).isWritable();
+#endif
+}
+
+} // namespace
+
 QString IniFile::locate(const QString &fileName)
 {
     const QDir exeDir(QCoreApplication::applicationDirPath());
@@ -389,10 +406,15 @@ QString IniFile::locate(const QString &fileName)
     const QString dir = exeDir.canonicalPath();
     const bool installed = dir.startsWith(QLatin1String("/usr/")) ||
                            dir == QDir(QStringLiteral(NORVO_INSTALL_BINDIR)).canonicalPath();
-    if (!installed && QFileInfo(exeDir.path()).isWritable() &&
-        (!beside.exists() || beside.isWritable()))
+    if (!installed && canWriteIn(exeDir) && (!beside.exists() || beside.isWritable()))
         return beside.filePath();
-    const QString configDir = QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation);
+        // Windows keeps a user's program settings in %APPDATA% (the roaming profile).
+#ifdef Q_OS_WIN
+    const auto location = QStandardPaths::AppDataLocation;
+#else
+    const auto location = QStandardPaths::AppConfigLocation;
+#endif
+    const QString configDir = QStandardPaths::writableLocation(location);
     QDir().mkpath(configDir);
     return QDir(configDir).filePath(fileName);
 }

@@ -59,8 +59,9 @@ QString describePort(const QString &devicePath)
 #else
     const auto ports = QSerialPortInfo::availablePorts();
     for (const QSerialPortInfo &info : ports) {
+        // Windows names a port COM3 and its location \\.\COM3; a port map names a path.
         const QString location = info.systemLocation();
-        if (location == devicePath || location == canonical)
+        if (location == devicePath || location == canonical || info.portName() == devicePath)
             return productAndMaker(info.description(), info.manufacturer());
     }
     return {};

@@ -5,6 +5,12 @@
 
 #include <limits>
 
+#ifdef Q_OS_WIN
+#include <QSerialPortInfo>
+
+#include <algorithm>
+#endif
+
 namespace PortNames {
 
 QString name(int n)
@@ -56,6 +62,34 @@ QString device(int n, const IniFile *settings)
         return QStringLiteral("/dev/ttyS%1").arg(n - 13);
     return {};
 #endif
+}
+
+bool namesAreDevices()
+{
+#ifdef Q_OS_WIN
+    return true;
+#else
+    return false;
+#endif
+}
+
+QList<int> scanned()
+{
+    constexpr int builtIn = ScannedPorts;
+    QList<int> numbers;
+    for (int n = 1; n <= builtIn; ++n)
+        numbers.append(n);
+#ifdef Q_OS_WIN
+    const auto ports = QSerialPortInfo::availablePorts();
+    for (const QSerialPortInfo &info : ports) {
+        const QString name = info.portName().toUpper();
+        const auto n = name.startsWith(u"COM") ? number(name) : std::nullopt;
+        if (n && *n > builtIn && !numbers.contains(*n))
+            numbers.append(*n);
+    }
+    std::sort(numbers.begin(), numbers.end());
+#endif
+    return numbers;
 }
 
 } // namespace PortNames

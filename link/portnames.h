@@ -2,13 +2,14 @@
 #pragma once
 
 #include <optional>
+#include <QList>
 #include <QString>
 
 class IniFile;
 
 namespace PortNames {
 
-// The ports the program looks for and lists: COM1 to COM16.
+// The ports the program looks for and lists everywhere: COM1 to COM16 (see scanned()).
 constexpr int ScannedPorts = 16;
 
 // "COMn".
@@ -25,5 +26,13 @@ std::optional<int> number(const QString &portName);
 // the built-in map (COM1-8 USB serial adapters, COM9-12 ACM modems, COM13-16 on-board ports).
 // On Windows COMn is the device's own name. Empty when the number has no device.
 QString device(int n, const IniFile *settings);
+
+// True where COMn is the system's own name of a port (Windows): there is no port map, and a
+// port has no device path of its own to name beside it.
+bool namesAreDevices();
+
+// The port numbers a scan tries: COM1-COM16, and on Windows any higher port the system reports
+// (an adapter that Windows numbered COM17 or beyond), in order.
+QList<int> scanned();
 
 } // namespace PortNames

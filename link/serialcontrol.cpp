@@ -24,6 +24,9 @@
 #include <time.h>
 #include <unistd.h>
 #endif
+#ifdef Q_OS_WIN
+#include <windows.h>
+#endif
 
 namespace {
 
@@ -378,6 +381,27 @@ bool SerialControl::drain()
         result = ::tcdrain(fd);
     while (result != 0 && errno == EINTR);
     return result == 0;
+#elif defined(Q_OS_WIN)
+    // The write has completed once the driver holds the bytes; its output queue tells when they
+    // have left. Not FlushFileBuffers: it waits without bound while flow control holds the line.
+    const HANDLE handle = m_port->handle();
+    DWORD errors = 0;
+    COMSTAT status = {};
+    if (!::ClearCommError(handle, &errors, &status) || status.cbOutQue == 0)
+        return true;
+    QElapsedTimer clock;
+    clock.start();
+    const qint64 allowedMs = SendSlackMs + 2 * lineTimeMs(status.cbOutQue, m_baudRate);
+    while (status.cbOutQue > 0) {
+        if (clock.elapsed() > allowedMs) {
+            ::PurgeComm(handle, PURGE_TXCLEAR);
+            return false;
+        }
+        ::Sleep(DWORD(std::clamp<qint64>(lineTimeMs(status.cbOutQue, m_baudRate), 1, 20)));
+        if (!::ClearCommError(handle, &errors, &status))
+            break;
+    }
+    return true;
 #else
     return true;
 #endif

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "session/messages.h"
 
+#include "link/portnames.h"
+
 using namespace Qt::StringLiterals;
 
 namespace Messages {
@@ -12,6 +14,16 @@ QString deviceText(const QString &device, bool chinese)
     if (!device.isEmpty())
         return device;
     return chinese ? u"无设备"_s : u"no device"_s;
+}
+
+// A port and, in brackets, its device; where ports are their own devices (Windows) the port
+// alone, as there is nothing more to name.
+QString portText(const QString &port, const QString &device, bool chinese)
+{
+    if (PortNames::namesAreDevices() && (device.isEmpty() || device == port))
+        return port;
+    return chinese ? port + u"（"_s + deviceText(device, true) + u"）"_s
+                   : port + u" ("_s + deviceText(device, false) + u")"_s;
 }
 
 // Added to a read's last message when the settings file could not keep the port chosen; the read
@@ -165,6 +177,9 @@ Reason reasonFor(SerialControl::Error error, const QString &cause)
     case SerialControl::Error::NoPortNumber:
         return portNameUnusable();
     case SerialControl::Error::NoSuchDevice:
+        // Windows numbers a cable's port itself; Device Manager shows which number it took.
+        if (PortNames::namesAreDevices())
+            return {u"串口不存在，见设备管理器"_s, u"no such port, see Device Manager"_s};
         return {u"设备不存在"_s, u"no such device"_s};
     case SerialControl::Error::Busy:
         return {u"已被其他程序占用"_s, u"it is in use by another program"_s};
@@ -211,6 +226,9 @@ Reason badSetting(const QString &key)
 
 Reason noDevice(const QString &portName, const QString &settingsPath)
 {
+    // Every COMn from COM1 on is a port name there; only one below it has no device.
+    if (PortNames::namesAreDevices())
+        return portNameUnusable();
     return {u"请在[PortMap]中加入"_s + portName + u"=设备路径"_s,
             u"add "_s + portName + u"=<device> to [PortMap] in "_s + settingsPath};
 }
@@ -229,16 +247,16 @@ QString portProblem(const QString &portName, const QString &device, const Reason
 {
     const QString zhPort = portName.isEmpty() ? u"（未设置）"_s : portName;
     const QString enPort = portName.isEmpty() ? u"(not set)"_s : portName;
-    return u"串口"_s + zhPort + u"（"_s + deviceText(device, true) + u"）无法打开："_s +
-           reason.chinese + CrLf + u"ComPort "_s + enPort + u" ("_s + deviceText(device, false) +
-           u") cannot be opened: "_s + reason.english;
+    return u"串口"_s + portText(zhPort, device, true) + u"无法打开："_s + reason.chinese + CrLf +
+           u"ComPort "_s + portText(enPort, device, false) + u" cannot be opened: "_s +
+           reason.english;
 }
 
 QString portFailed(const QString &portName, const QString &device, const Reason &reason)
 {
-    return u"串口"_s + portName + u"（"_s + deviceText(device, true) + u"）出错，已关闭："_s +
-           reason.chinese + CrLf + u"ComPort "_s + portName + u" ("_s + deviceText(device, false) +
-           u") failed and was closed: "_s + reason.english;
+    return u"串口"_s + portText(portName, device, true) + u"出错，已关闭："_s + reason.chinese +
+           CrLf + u"ComPort "_s + portText(portName, device, false) +
+           u" failed and was closed: "_s + reason.english;
 }
 
 } // namespace Messages

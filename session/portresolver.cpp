@@ -20,7 +20,7 @@ QString SettingsFilePorts::device(const QString &portName) const
 QStringList SettingsFilePorts::ports() const
 {
     QStringList names;
-    for (int n = 1; n <= PortNames::ScannedPorts; ++n)
+    for (int n : PortNames::scanned())
         names.append(PortNames::name(n));
     return names;
 }

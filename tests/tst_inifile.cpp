@@ -7,10 +7,12 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#ifdef Q_OS_UNIX
 #include <csignal>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 Q_DECLARE_METATYPE(IniFile::Problem)
 
@@ -237,7 +239,8 @@ private slots:
         IniFile ini(dir.filePath("DURUzuv.ini"));
         QVERIFY(!ini.write("DURUzuv", "par5", "COM3"));
         QCOMPARE(ini.problem(), IniFile::Problem::CannotWrite);
-        QVERIFY2(ini.problemString().contains(ini.path()), qPrintable(ini.problemString()));
+        QVERIFY2(ini.problemString().contains(QDir::toNativeSeparators(ini.path())),
+                 qPrintable(ini.problemString()));
         QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     }
 
@@ -256,12 +259,15 @@ private slots:
     {
         QFETCH(QString, kind);
         QFETCH(IniFile::Problem, problem);
+        if (!canMakeRefusedFile(kind))
+            QSKIP("no such file on this system");
         const QByteArray large = makeRefusedFile(kind, path());
 
         IniFile ini(path());
         QCOMPARE(ini.read("DURUzuv", "par5"), QString());
         QCOMPARE(ini.problem(), problem);
-        QVERIFY2(ini.problemString().contains(path()), qPrintable(ini.problemString()));
+        QVERIFY2(ini.problemString().contains(QDir::toNativeSeparators(path())),
+                 qPrintable(ini.problemString()));
         QVERIFY(!ini.write("DURUzuv", "par5", "COM3"));
         QCOMPARE(ini.problem(), problem);
 
@@ -285,6 +291,10 @@ private slots:
     void failedWriteKeepsTheOldFile()
     {
         QFETCH(bool, fullFileSystem);
+#ifndef Q_OS_UNIX
+        Q_UNUSED(fullFileSystem);
+        QSKIP("needs a file size limit or a small file system");
+#else
         const QByteArray old = "[DURUzuv]\npar5=COM1\npar4=9600\n";
         const QString longValue(4096, u'x');
         QString dirPath = m_dir.path();
@@ -323,12 +333,14 @@ private slots:
 
         QVERIFY(!written);
         QCOMPARE(ini.problem(), IniFile::Problem::CannotWrite);
-        QVERIFY2(ini.problemString().contains(file), qPrintable(ini.problemString()));
+        QVERIFY2(ini.problemString().contains(QDir::toNativeSeparators(file)),
+                 qPrintable(ini.problemString()));
         QFile kept(file);
         QVERIFY(kept.open(QIODevice::ReadOnly));
         QCOMPARE(kept.readAll(), old);
         QCOMPARE(QDir(dirPath).entryList(QDir::Files | QDir::Hidden), QStringList{"DURUzuv.ini"});
         QVERIFY(QFile::remove(file));
+#endif
     }
 
     // One object reads the file once, yet sees what another program changed, and a write keeps

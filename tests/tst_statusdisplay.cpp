@@ -216,6 +216,9 @@ private slots:
     // The real road: a write to a port mapped to a long path that does not exist.
     void longPathShortenedWholeMessageKept()
     {
+#ifdef Q_OS_WIN
+        QSKIP("Windows ports are their own devices: there is no port map");
+#endif
         QTemporaryDir dir;
         const QString device = dir.filePath(ByIdPath.mid(1));
         MainWindow window(writeSettings(dir, u"COM20="_s + device + u"\r\n"_s));

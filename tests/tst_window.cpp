@@ -284,6 +284,8 @@ private slots:
     {
         QFETCH(QString, kind);
         QFETCH(QString, reason);
+        if (!canMakeRefusedFile(kind))
+            QSKIP("no such file on this system");
         m_dir = std::make_unique<QTemporaryDir>();
         const QString path = m_dir->filePath(u"DURUzuv.ini"_s);
         const QByteArray large = makeRefusedFile(kind, path);
@@ -292,7 +294,8 @@ private slots:
         const QStringList lines = m_window->status().split(u"\r\n"_s);
         QCOMPARE(lines.size(), 2);
         QCOMPARE(lines[0], u"设置文件无法使用，程序以默认设置启动"_s);
-        QCOMPARE(lines[1], path + u" "_s + reason + u" ; the program started with its defaults"_s);
+        QCOMPARE(lines[1], QDir::toNativeSeparators(path) + u" "_s + reason +
+                               u" ; the program started with its defaults"_s);
         QCOMPARE(control<QComboBox>(*m_window, "CmbCommPort")->currentText(), QString());
 
         m_window.reset();

@@ -57,3 +57,11 @@ draw() {
 draw 256 "$here/norvo-config-256.png"
 draw 128 "$here/norvo-config-128.png"
 draw 64 "$root/ui/icons/norvo-config.png"
+
+# Windows: one .ico holding the sizes Explorer, the taskbar and the title bar ask for.
+sizes="$(mktemp -d)"
+trap 'rm -rf "$sizes"' EXIT
+for size in 16 24 32 48 64 256; do
+    draw "$size" "$sizes/$size.png"
+done
+convert "$sizes"/{16,24,32,48,64,256}.png "$here/norvo-config.ico"

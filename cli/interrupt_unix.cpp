@@ -19,6 +19,7 @@ void onSignal(int)
 
 } // namespace
 
+// The signal handler only writes a byte to a pipe, which the event loop watches.
 InterruptWatch::InterruptWatch()
 {
     if (::pipe(signalPipe) != 0)
@@ -33,18 +34,23 @@ InterruptWatch::InterruptWatch()
     action.sa_flags = SA_RESTART;
     if (sigaction(SIGINT, &action, nullptr) != 0 || sigaction(SIGTERM, &action, nullptr) != 0)
         return;
-    m_notifier = std::make_unique<QSocketNotifier>(signalPipe[0], QSocketNotifier::Read);
-    connect(m_notifier.get(), &QSocketNotifier::activated, this, [this] {
-        char bytes[16];
-        while (::read(signalPipe[0], bytes, sizeof bytes) > 0) {
-        }
-        m_interrupted = true;
-        emit interrupted();
-    });
+    auto notifier = std::make_unique<QSocketNotifier>(signalPipe[0], QSocketNotifier::Read);
+    connect(notifier.get(), &QSocketNotifier::activated, this, &InterruptWatch::notice);
+    m_source = std::move(notifier);
+    m_watching = true;
 }
 
 InterruptWatch::~InterruptWatch()
 {
     std::signal(SIGINT, SIG_DFL);
     std::signal(SIGTERM, SIG_DFL);
+}
+
+void InterruptWatch::notice()
+{
+    char bytes[16];
+    while (::read(signalPipe[0], bytes, sizeof bytes) > 0) {
+    }
+    m_interrupted = true;
+    emit interrupted();
 }
