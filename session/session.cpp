@@ -145,9 +145,13 @@ bool Session::WriteCommSet(const QString &portNo, const QString &baudRate, const
         m_memoryCommSet = values;
         return true;
     }
+    // Each stored value costs the file a write to the disk; a value it holds already (the write
+    // after a read on the same port) is left as it is.
     bool saved = true;
-    for (const auto &[key, value] : values)
-        saved = WriteINI(Section, key, value, m_settingsPath) && saved;
+    for (const auto &[key, value] : values) {
+        if (ReadINI(Section, key, m_settingsPath) != value)
+            saved = WriteINI(Section, key, value, m_settingsPath) && saved;
+    }
     // START reads the line settings back; from a file that could not store them it would
     // otherwise take whichever port the file remembered.
     m_memoryCommSet = saved ? QList<std::pair<QString, QString>>() : values;

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "link/inifile.h"
+#include "link/portnames.h"
 #include "sim/pty.h"
 #include "sim/tracker.h"
 
@@ -158,7 +159,7 @@ int main(int argc, char *argv[])
     saveState();
 
     IniFile portMap(parser.value("portmap"));
-    const QString portKey = QStringLiteral("COM%1").arg(comNumber);
+    const QString portKey = PortNames::name(comNumber);
     if (comNumber > 0) {
         // The program's configuration folder does not exist on an account that never ran it.
         const QString folder = QFileInfo(portMap.path()).absolutePath();

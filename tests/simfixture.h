@@ -6,6 +6,7 @@
 // and a port map that keeps the tests off the machine's real serial ports.
 
 #include "link/inifile.h"
+#include "link/portnames.h"
 #include "sim/ptyends.h"
 
 #include <algorithm>
@@ -33,8 +34,8 @@
 inline void isolatePorts(const QString &settingsPath)
 {
     IniFile settings(settingsPath);
-    for (int n = 1; n <= 16; ++n)
-        settings.write(QStringLiteral("PortMap"), QStringLiteral("COM%1").arg(n),
+    for (int n = 1; n <= PortNames::ScannedPorts; ++n)
+        settings.write(QStringLiteral("PortMap"), PortNames::name(n),
                        QStringLiteral("/nonexistent/norvo-tty%1").arg(n));
 }
 
@@ -54,7 +55,7 @@ inline int openHere(const QString &device)
 
 inline void mapPort(const QString &settingsPath, int n, const QString &device)
 {
-    IniFile(settingsPath).write(QStringLiteral("PortMap"), QStringLiteral("COM%1").arg(n), device);
+    IniFile(settingsPath).write(QStringLiteral("PortMap"), PortNames::name(n), device);
 }
 
 // One run of norvo-sim with its terminal mapped to COMn; stopped when it goes out of scope.

@@ -13,6 +13,7 @@
 #include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTest>
+#include <sys/stat.h>
 
 namespace {
 
@@ -325,9 +326,20 @@ void tst_Session::writeSendsTheFieldsAndIsAcknowledged()
     fields.setText(Field::Callsign, QStringLiteral("BG7XYZ"));
     SettingsFilePorts ports(m_settings);
     Session session(m_settings, ports, fields, view);
+    // As a read on the same port leaves it: the write has nothing to store, and each change
+    // would cost a write to the disk before the first command.
+    writeReadConfigSettings(session, QStringLiteral("COM3"));
+    const auto modified = [&] {
+        struct stat status = {};
+        if (::stat(QFile::encodeName(m_settings).constData(), &status) != 0)
+            return qint64(-1);
+        return qint64(status.st_mtim.tv_sec) * 1'000'000'000 + status.st_mtim.tv_nsec;
+    };
+    const qint64 before = modified();
 
     QCOMPARE(session.write(), Session::Error::None);
 
+    QCOMPARE(modified(), before);
     QCOMPARE(view.texts(), (QStringList{Messages::writing(), Messages::writeOutcome(true)}));
     // Both buttons stay off until the write is over.
     QVERIFY(!view.shown.first().readEnabled && !view.shown.first().writeEnabled);
