@@ -108,11 +108,42 @@ private slots:
         const IniFile settings(file.fileName());
         QCOMPARE(PortNames::device(n, &settings), device);
     }
+
+    void scanTriesTheBuiltInPorts()
+    {
+        QList<int> expected;
+        for (int n = 1; n <= 16; ++n)
+            expected.append(n);
+        QCOMPARE(PortNames::scanned(), expected);
+        QVERIFY(!PortNames::namesAreDevices());
+    }
 #else
     void windowsNames()
     {
         QCOMPARE(PortNames::device(3, nullptr), QString("COM3"));
         QCOMPARE(PortNames::device(0, nullptr), QString());
+        QVERIFY(PortNames::namesAreDevices());
+    }
+
+    // A port map carried over from a Linux machine changes nothing: Windows names its own ports.
+    // The scan tries COM1-COM16 and then any higher port Windows reports, each once, in order.
+    void windowsIgnoresPortMap()
+    {
+        QTemporaryDir dir;
+        QFile file(dir.filePath("DURUzuv.ini"));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("[PortMap]\r\nCOM3=/dev/ttyUSB0\r\nCOM20=\\\\.\\COM7\r\n");
+        file.close();
+        const IniFile settings(file.fileName());
+        QCOMPARE(PortNames::device(3, &settings), QString("COM3"));
+        QCOMPARE(PortNames::device(20, &settings), QString("COM20"));
+
+        const QList<int> ports = PortNames::scanned();
+        QVERIFY(ports.size() >= 16);
+        for (int n = 1; n <= 16; ++n)
+            QCOMPARE(ports.at(n - 1), n);
+        for (qsizetype i = 1; i < ports.size(); ++i)
+            QVERIFY(ports.at(i - 1) < ports.at(i));
     }
 #endif
 };
