@@ -188,6 +188,17 @@ private:
     Session m_session;
 };
 
+// What a profile holds that is taken otherwise than it reads: texts longer than their boxes
+// (sent whole), and keys that name no field (kept, but they set nothing).
+void tellNotes(const QList<ProfileError> &warnings, const QString &path = {},
+               const QStringList &unknownKeys = {})
+{
+    for (const ProfileError &warning : warnings)
+        tell(u"warning: "_s + warning.message());
+    if (!unknownKeys.isEmpty())
+        tell(u"warning: %1: keys not recognised: %2"_s.arg(path, unknownKeys.join(u", "_s)));
+}
+
 bool toStdout(const QString &path)
 {
     return path.isEmpty() || path == u"-";
@@ -223,15 +234,24 @@ QString outputProblem(const QString &path, bool replace)
 Status output(const Profile &profile, const QString &path)
 {
     const QString program = Messages::ProgramAndVersion;
+    QList<ProfileError> warnings;
     if (toStdout(path)) {
-        printData(profile.toUtf8(program));
+        ProfileError error;
+        const auto bytes = profile.written(program, u"stdout"_s, &error, &warnings);
+        if (!bytes) {
+            tell(u"cannot write the settings: "_s + error.message());
+            return FileProblem;
+        }
+        tellNotes(warnings);
+        printData(*bytes);
         return Success;
     }
     QString error;
-    if (!profile.save(path, program, &error)) {
+    if (!profile.save(path, program, &error, &warnings)) {
         tell(u"cannot save the settings: "_s + error);
         return FileProblem;
     }
+    tellNotes(warnings);
     tell(u"settings saved to "_s + path);
     return Success;
 }
@@ -320,11 +340,13 @@ int listDifferences(const Profile &written, const Profile &readBack)
 Status commandWrite(PortChoice &choice, const QString &path, bool verify, InterruptWatch &watch)
 {
     ProfileError error;
-    const auto profile = Profile::load(path, &error);
+    QList<ProfileError> warnings;
+    const auto profile = Profile::load(path, &error, &warnings);
     if (!profile) {
         tell(error.message());
         return FileProblem;
     }
+    tellNotes(warnings, path, profile->unknownKeys());
     // A write sends every setting; one the file does not give would go out empty.
     for (const Profile::Key &key : Profile::keys()) {
         if (!profile->value(key.name)) {

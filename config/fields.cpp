@@ -29,34 +29,33 @@ using K = Kind;
 // The comment and status run to the end of their line, so their boxes' limit is the form's only.
 // "Load Default" sets its fields in an order in which no rule run by a later switch undoes an
 // earlier setting.
+// clang-format off
 constexpr Row rows[] = {
-    // name, field, kind, code, items, numbers, typed limit, width fixed, default text, default
-    // state, step in "Load Default"
-    {u"Version", Field::Version, K::Label, 0, {}, {}, 0, false, {}, 0, 0},
-    {u"Callsign", Field::Callsign, K::Text, 1, {}, {}, 6, true, u"NOCALL", 0, 1},
-    {u"Ssid", Field::Ssid, K::List, 1, {}, ssids, 0, false, u"9", 0, 2},
-    {u"DigiPath", Field::DigiPath, K::ChoiceList, 5, digiPaths, {}, 0, false, u"WIDE1-1 WIDE2-1",
-     0, 3},
-    {u"PttDelay", Field::PttDelay, K::List, 2, pttDelays, {}, 0, false, u"300ms", 0, 6},
-    {u"SymbolTable", Field::SymbolTable, K::ChoiceList, 6, symbolTables, {}, 0, false, u"/", 0, 4},
-    {u"SymbolCode", Field::SymbolCode, K::Text, 6, {}, {}, 1, true, u">", 0, 5},
-    {u"MicE", Field::MicE, K::Switch, 4, {}, {}, 0, false, {}, 1, 7},
-    {u"OutputMode", std::nullopt, K::OptionGroup, 3, outputModes, {}, 0, false, {}, 0, 13},
-    {u"TransMode", Field::TransMode, K::List, 7, transModes, {}, 0, false, u"Manual", 0, 11},
-    {u"DelayTime", Field::DelayTime, K::Text, 8, {}, {}, 4, true, u"0015", 0, 12},
-    {u"StatusText", Field::StatusText, K::Text, 9, {}, {}, 14, false, u"NORVO", 0, 8},
-    {u"CommentText", Field::CommentText, K::Text, 10, {}, {}, 14, false, u"144.640MHz", 0, 9},
-    {u"DigiEnable", Field::DigiEnable, K::LockableSwitch, 12, {}, {}, 0, false, {}, 0, 10},
-    {u"SavePower", Field::SavePower, K::LockableSwitch, 13, {}, {}, 0, false, {}, 1, 17},
-    {u"MapCorrection", Field::MapCorrection, K::Switch, 14, {}, {}, 0, false, {}, 0, 14},
-    {u"LongitudeOffset", Field::LongitudeOffset, K::List, 14, {}, offsets, 0, false, u"0", 0, 15},
-    {u"LatitudeOffset", Field::LatitudeOffset, K::List, 14, {}, offsets, 0, false, u"0", 0, 16},
-    {u"VirtualGps", Field::VirtualGps, K::Switch, 15, {}, {}, 0, false, {}, 0, 18},
-    {u"VirtualGpsPosition", Field::VirtualGpsPosition, K::Text, 15, {}, {}, 27, true,
-     u"!3035.00N/11417.00ErPHG1010", 0, 19},
-    {u"Frequency", Field::Frequency, K::Text, 16, {}, {}, 8, true, u"144.6400", 0, 20},
-    {u"BeepEnable", Field::BeepEnable, K::Switch, 17, {}, {}, 0, false, {}, 1, 21},
+    // name                field                      kind            code items        numbers  limit  fixed  default text                    state  load
+    {u"Version",            Field::Version,            K::Label,          0, {},           {},       0, false, {},                                0,  0},
+    {u"Callsign",           Field::Callsign,           K::Text,           1, {},           {},       6, true,  u"NOCALL",                         0,  1},
+    {u"Ssid",               Field::Ssid,               K::List,           1, {},           ssids,    0, false, u"9",                              0,  2},
+    {u"DigiPath",           Field::DigiPath,           K::ChoiceList,     5, digiPaths,    {},       0, false, u"WIDE1-1 WIDE2-1",                0,  3},
+    {u"PttDelay",           Field::PttDelay,           K::List,           2, pttDelays,    {},       0, false, u"300ms",                          0,  6},
+    {u"SymbolTable",        Field::SymbolTable,        K::ChoiceList,     6, symbolTables, {},       0, false, u"/",                              0,  4},
+    {u"SymbolCode",         Field::SymbolCode,         K::Text,           6, {},           {},       1, true,  u">",                              0,  5},
+    {u"MicE",               Field::MicE,               K::Switch,         4, {},           {},       0, false, {},                                1,  7},
+    {u"OutputMode",         std::nullopt,              K::OptionGroup,    3, outputModes,  {},       0, false, {},                                0, 13},
+    {u"TransMode",          Field::TransMode,          K::List,           7, transModes,   {},       0, false, u"Manual",                         0, 11},
+    {u"DelayTime",          Field::DelayTime,          K::Text,           8, {},           {},       4, true,  u"0015",                           0, 12},
+    {u"StatusText",         Field::StatusText,         K::Text,           9, {},           {},      14, false, u"NORVO",                          0,  8},
+    {u"CommentText",        Field::CommentText,        K::Text,          10, {},           {},      14, false, u"144.640MHz",                     0,  9},
+    {u"DigiEnable",         Field::DigiEnable,         K::LockableSwitch,12, {},           {},       0, false, {},                                0, 10},
+    {u"SavePower",          Field::SavePower,          K::LockableSwitch,13, {},           {},       0, false, {},                                1, 17},
+    {u"MapCorrection",      Field::MapCorrection,      K::Switch,        14, {},           {},       0, false, {},                                0, 14},
+    {u"LongitudeOffset",    Field::LongitudeOffset,    K::List,          14, {},           offsets,  0, false, u"0",                              0, 15},
+    {u"LatitudeOffset",     Field::LatitudeOffset,     K::List,          14, {},           offsets,  0, false, u"0",                              0, 16},
+    {u"VirtualGps",         Field::VirtualGps,         K::Switch,        15, {},           {},       0, false, {},                                0, 18},
+    {u"VirtualGpsPosition", Field::VirtualGpsPosition, K::Text,          15, {},           {},      27, true,  u"!3035.00N/11417.00ErPHG1010",    0, 19},
+    {u"Frequency",          Field::Frequency,          K::Text,          16, {},           {},       8, true,  u"144.6400",                       0, 20},
+    {u"BeepEnable",         Field::BeepEnable,         K::Switch,        17, {},           {},       0, false, {},                                1, 21},
 };
+// clang-format on
 constexpr qsizetype rowCount = std::size(rows);
 
 // Every field has its row, and only one.
@@ -115,9 +114,8 @@ const Row &row(Field field)
 
 const Row &outputModeRow()
 {
-    static const Row &found =
-        *std::find_if(std::begin(rows), std::end(rows),
-                      [](const Row &r) { return r.kind == Kind::OptionGroup; });
+    static const Row &found = *std::find_if(
+        std::begin(rows), std::end(rows), [](const Row &r) { return r.kind == Kind::OptionGroup; });
     return found;
 }
 

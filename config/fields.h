@@ -4,10 +4,10 @@
 #include "config/fieldaccess.h"
 
 #include <optional>
-#include <span>
 #include <QChar>
 #include <QStringList>
 #include <QStringView>
+#include <span>
 
 // The tracker's settings in one table: what each field is, the values it may take, its factory
 // default and its one-character encodings, shared by the report decoding, the write, profiles,
@@ -37,10 +37,10 @@ struct Row
     QStringView name;           // the field's name, also its key in profiles
     std::optional<Field> field; // none for the output mode's option group
     Kind kind;
-    int code;                         // the two-digit code of its report line and its command
+    int code;                           // the two-digit code of its report line and its command
     std::span<const QStringView> words; // list items or option captions, in list order
-    NumberRange numbers;              // list items that are numbers, when `words` is empty
-    int typedLimit;                   // the longest text a user may type into its box; 0: none
+    NumberRange numbers;                // list items that are numbers, when `words` is empty
+    int typedLimit;                     // the longest text a user may type into its box; 0: none
     // The protocol carries the value in typedLimit characters and no more (a report's stretch,
     // a command without an end marker); a longer value cannot reach the tracker as it stands.
     bool widthFixed;

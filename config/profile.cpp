@@ -57,6 +57,29 @@ QString kindProblem(const std::optional<Field> &field, const QString &value)
     return {};
 }
 
+// A value the protocol cannot carry as it stands; empty when it fits.
+QString widthProblem(const std::optional<Field> &field, const QString &value)
+{
+    if (!field)
+        return {};
+    const int width = Fields::protocolWidth(*field);
+    if (width == 0 || value.size() <= width)
+        return {};
+    return u"%1 characters; the tracker takes at most %2"_s.arg(value.size()).arg(width);
+}
+
+// A text longer than its box takes; the tracker gets it whole.
+QString lengthWarning(const std::optional<Field> &field, const QString &value)
+{
+    if (!field || Fields::protocolWidth(*field) > 0)
+        return {};
+    const int limit = Fields::maxTypedLength(*field);
+    if (limit == 0 || value.size() <= limit)
+        return {};
+    return u"%1 characters, longer than the %2 its box takes; it is sent whole"_s.arg(value.size())
+        .arg(limit);
+}
+
 bool isControl(QChar c)
 {
     return c.unicode() < 0x20 || (c.unicode() >= 0x7f && c.unicode() <= 0x9f);
@@ -218,7 +241,7 @@ const Profile::Entry *Profile::entry(const Section &section, const QString &key)
 }
 
 std::optional<Profile> Profile::parse(const QByteArray &bytes, const QString &fileName,
-                                      ProfileError *error)
+                                      ProfileError *error, QList<ProfileError> *warnings)
 {
     const auto fail = [&](int line, const QString &key, const QString &reason) {
         if (error)
@@ -309,6 +332,8 @@ std::optional<Profile> Profile::parse(const QByteArray &bytes, const QString &fi
             *error = *problem;
         return std::nullopt;
     }
+    if (warnings)
+        *warnings = profile.warnings(fileName);
     return profile;
 }
 
@@ -340,7 +365,9 @@ std::optional<ProfileError> Profile::check(const QString &fileName) const
         if (e.isComment)
             continue;
         if (const Key *key = knownKey(e.key)) {
-            const QString reason = kindProblem(key->field, e.value);
+            QString reason = kindProblem(key->field, e.value);
+            if (reason.isEmpty())
+                reason = widthProblem(key->field, e.value);
             if (!reason.isEmpty())
                 return problem(e.line, key->name, reason);
         }
@@ -348,7 +375,37 @@ std::optional<ProfileError> Profile::check(const QString &fileName) const
     return std::nullopt;
 }
 
-std::optional<Profile> Profile::load(const QString &path, ProfileError *error)
+QList<ProfileError> Profile::warnings(const QString &fileName) const
+{
+    QList<ProfileError> found;
+    const Section *tracker = section(trackerSection);
+    if (!tracker)
+        return found;
+    for (const Entry &e : tracker->entries) {
+        const Key *key = e.isComment ? nullptr : knownKey(e.key);
+        if (!key)
+            continue;
+        const QString reason = lengthWarning(key->field, e.value);
+        if (!reason.isEmpty())
+            found.append({fileName, e.line, key->name, reason});
+    }
+    return found;
+}
+
+QStringList Profile::unknownKeys() const
+{
+    QStringList unknown;
+    if (const Section *tracker = section(trackerSection)) {
+        for (const Entry &e : tracker->entries) {
+            if (!e.isComment && !knownKey(e.key))
+                unknown.append(e.key);
+        }
+    }
+    return unknown;
+}
+
+std::optional<Profile> Profile::load(const QString &path, ProfileError *error,
+                                     QList<ProfileError> *warnings)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
@@ -361,7 +418,7 @@ std::optional<Profile> Profile::load(const QString &path, ProfileError *error)
             *error = {path, 0, {}, u"the file is far too large for a settings file"_s};
         return std::nullopt;
     }
-    return parse(file.readAll(), path, error);
+    return parse(file.readAll(), path, error, warnings);
 }
 
 QByteArray Profile::toUtf8(const QString &program) const
@@ -402,12 +459,29 @@ QByteArray Profile::toUtf8(const QString &program) const
     return text.toUtf8();
 }
 
-bool Profile::save(const QString &path, const QString &program, QString *error) const
+std::optional<QByteArray> Profile::written(const QString &program, const QString &fileName,
+                                           ProfileError *error, QList<ProfileError> *warnings) const
 {
+    QByteArray bytes = toUtf8(program);
+    // Read again, the values stand on the lines the messages name.
+    if (!parse(bytes, fileName, error, warnings))
+        return std::nullopt;
+    return bytes;
+}
+
+bool Profile::save(const QString &path, const QString &program, QString *error,
+                   QList<ProfileError> *warnings) const
+{
+    ProfileError refused;
+    const auto bytes = written(program, path, &refused, warnings);
+    if (!bytes) {
+        if (error)
+            *error = refused.message();
+        return false;
+    }
     QSaveFile file(path);
     if (file.open(QIODevice::WriteOnly)) {
-        const QByteArray bytes = toUtf8(program);
-        if (file.write(bytes) == bytes.size() && file.commit())
+        if (file.write(*bytes) == bytes->size() && file.commit())
             return true;
     }
     if (error)
@@ -458,8 +532,7 @@ void Profile::readFields(const FieldAccess &fields)
                     caption = Fields::outputModeCaptions().at(index);
             }
             setValue(key.name, caption);
-        } else if (kindOf(key.field) == Kind::Switch ||
-                   kindOf(key.field) == Kind::LockableSwitch) {
+        } else if (kindOf(key.field) == Kind::Switch || kindOf(key.field) == Kind::LockableSwitch) {
             const int state = fields.checkState(*key.field);
             setValue(key.name, state == 2 ? locked : QString::number(state));
         } else {

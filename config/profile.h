@@ -16,9 +16,13 @@
 // sections, comments) is kept and written back.
 //
 // Reading is all or nothing: the whole file is parsed and checked before a single field is
-// touched, so a file that fails leaves the window or the tracker as it was.
+// touched, so a file that fails leaves the window or the tracker as it was. A value longer than
+// the protocol carries (a callsign of seven characters) cannot reach the tracker as it stands, so
+// such a file is refused when read and when written. A comment or status text longer than its
+// box takes is sent whole; the file is taken, with a warning.
 
-// Why a file could not be taken, with the place in it; line 0 names the file as a whole.
+// Why a file could not be taken, or what a warning is about, with the place in it; line 0 names
+// the file as a whole.
 struct ProfileError
 {
     QString fileName;
@@ -44,15 +48,28 @@ public:
     };
     static const QList<Key> &keys();
 
-    // The whole file; fileName only names it in the error.
+    // The whole file; fileName only names it in the error and the warnings.
     static std::optional<Profile> parse(const QByteArray &bytes, const QString &fileName,
-                                        ProfileError *error);
-    static std::optional<Profile> load(const QString &path, ProfileError *error);
+                                        ProfileError *error,
+                                        QList<ProfileError> *warnings = nullptr);
+    static std::optional<Profile> load(const QString &path, ProfileError *error,
+                                       QList<ProfileError> *warnings = nullptr);
 
     // The file as this program writes it, naming the program (for example "Norvo CONFIG 1.0.0").
     QByteArray toUtf8(const QString &program) const;
-    // Replaces the file whole or not at all. False with the reason when it cannot.
-    bool save(const QString &path, const QString &program, QString *error) const;
+    // The same, checked as it would be read again: nothing, with the line a value would stand
+    // on, when the file would be refused; the warnings it would give otherwise.
+    std::optional<QByteArray> written(const QString &program, const QString &fileName,
+                                      ProfileError *error,
+                                      QList<ProfileError> *warnings = nullptr) const;
+    // Replaces the file whole or not at all, once it is written and checked. False with the
+    // reason when it cannot.
+    bool save(const QString &path, const QString &program, QString *error,
+              QList<ProfileError> *warnings = nullptr) const;
+
+    // The keys of [Tracker] that name no field, as the file spells them. They are kept, but a
+    // misspelt key leaves its field as it was.
+    QStringList unknownKeys() const;
 
     // The value of a key of [Tracker] as it reads in the file (unquoted), or nothing when the
     // key is missing. Keys are matched without regard to case.
@@ -90,6 +107,7 @@ private:
     static Entry *entry(Section &section, const QString &key);
     static const Entry *entry(const Section &section, const QString &key);
     std::optional<ProfileError> check(const QString &fileName) const;
+    QList<ProfileError> warnings(const QString &fileName) const;
 
     QList<Section> m_sections;
 };

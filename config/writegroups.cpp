@@ -63,8 +63,8 @@ QString digit(int n)
     return QString(QChar(char16_t(u'0' + n)));
 }
 
-// A list field sends the number of the item its text matches exactly; a text that matches no
-// item sends nothing.
+// A list field sends the number of the item its text matches exactly; its check keeps a text
+// that matches no item from getting this far.
 bool sendMatchingItem(const FieldAccess &fields, WriteSink &sink, Field field,
                       const QString &command, const QStringList &items, int firstNumber)
 {
@@ -239,12 +239,12 @@ bool positionSendable(const FieldAccess &fields)
 // Delay time and frequency need no text check: their checks admit only ASCII.
 constexpr std::array<WriteGroup, 16> groups{{
     {WriteCheck::None, 100, u"Callsign", sendCallsign, callsignSendable},
-    {WriteCheck::None, 100, u"Digi Path", sendDigiPath, nothingFree},
-    {WriteCheck::None, 20, u"PTT Delay", sendPttDelay, nothingFree},
-    {WriteCheck::None, 200, u"Symbol", sendSymbol, symbolSendable},
+    {WriteCheck::DigiPathItem, 100, u"Digi Path", sendDigiPath, nothingFree},
+    {WriteCheck::PttDelayItem, 20, u"PTT Delay", sendPttDelay, nothingFree},
+    {WriteCheck::SymbolTableItem, 200, u"Symbol", sendSymbol, symbolSendable},
     {WriteCheck::None, 20, u"MIC-E", sendMicE, nothingFree},
-    {WriteCheck::None, 200, u"Output", sendOutputMode, nothingFree},
-    {WriteCheck::None, 50, u"trans Mode", sendTransMode, nothingFree},
+    {WriteCheck::OutputModeChosen, 200, u"Output", sendOutputMode, nothingFree},
+    {WriteCheck::TransModeItem, 50, u"trans Mode", sendTransMode, nothingFree},
     {WriteCheck::DelayTime, 20, u"Delay Time", sendDelayTime, nothingFree},
     {WriteCheck::None, 300, u"Status Text", sendStatusText, statusSendable},
     {WriteCheck::None, 300, u"Comment Text", sendCommentText, commentSendable},
@@ -279,6 +279,29 @@ QString writeError(const QString &chinese, const QString &english)
     return u"写入出错，"_s + chinese + u"\r\n"_s + u"Write Error , "_s + english;
 }
 
+// The list a check holds a field's text to, and the field's name in the check's message.
+struct ItemCheck
+{
+    Field field;
+    const char16_t *label;
+};
+
+std::optional<ItemCheck> itemCheck(WriteCheck check)
+{
+    switch (check) {
+    case WriteCheck::DigiPathItem:
+        return ItemCheck{Field::DigiPath, u"Digi Path"};
+    case WriteCheck::PttDelayItem:
+        return ItemCheck{Field::PttDelay, u"PTT Delay"};
+    case WriteCheck::SymbolTableItem:
+        return ItemCheck{Field::SymbolTable, u"Symbol Table"};
+    case WriteCheck::TransModeItem:
+        return ItemCheck{Field::TransMode, u"trans Mode"};
+    default:
+        return std::nullopt;
+    }
+}
+
 // A typed value named in a message; a freak length would push the English line out of sight.
 QString shortened(const QString &value)
 {
@@ -287,6 +310,12 @@ QString shortened(const QString &value)
     if (value.size() <= longest)
         return value;
     return value.left(kept) + u"…"_s + value.right(kept);
+}
+
+// Items as a profile's messages name them.
+QString quoted(const QStringList &items)
+{
+    return u"\""_s + items.join(u"\", \""_s) + u"\""_s;
 }
 
 QString unsendableText(const QString &label)
@@ -338,6 +367,19 @@ bool checkPasses(WriteCheck check, const FieldAccess &fields)
                isOffsetInRange(fields.text(Field::LatitudeOffset));
     case WriteCheck::Frequency:
         return isNumberOfLength(fields.text(Field::Frequency), 8);
+    case WriteCheck::DigiPathItem:
+    case WriteCheck::PttDelayItem:
+    case WriteCheck::SymbolTableItem:
+    case WriteCheck::TransModeItem: {
+        const Field field = itemCheck(check)->field;
+        return Fields::items(field).contains(fields.text(field));
+    }
+    case WriteCheck::OutputModeChosen:
+        for (int index = 0; index < int(Fields::outputModeCaptions().size()); ++index) {
+            if (fields.isOptionSelected(index))
+                return true;
+        }
+        return false;
     }
     return false;
 }
@@ -356,6 +398,20 @@ QString checkFailureMessage(WriteCheck check)
     case WriteCheck::Frequency:
         return u"写入出错Tx/Rx取值必须是xxx.xxxx\r\n"
                u"Write Error , Tx/Rx Value Must be xxx.xxxx ."_s;
+    case WriteCheck::DigiPathItem:
+    case WriteCheck::PttDelayItem:
+    case WriteCheck::SymbolTableItem:
+    case WriteCheck::TransModeItem: {
+        const ItemCheck item = *itemCheck(check);
+        const QString label = QString::fromUtf16(item.label);
+        return writeError(label + u"必须是列表中的一项"_s,
+                          label + u" Must be one of "_s + Fields::items(item.field).join(u", "_s) +
+                              u" ."_s);
+    }
+    case WriteCheck::OutputModeChosen:
+        return writeError(u"Output必须选择一项"_s, u"Output Must be one of "_s +
+                                                       Fields::outputModeCaptions().join(u", "_s) +
+                                                       u" ."_s);
     }
     return QString();
 }
@@ -368,6 +424,13 @@ std::optional<PreflightFailure> preflightFailure(const FieldAccess &fields)
     };
     const auto failedCheck = [](Field field, WriteCheck check, const QString &reason) {
         return PreflightFailure{field, reason, checkFailureMessage(check)};
+    };
+    const auto notAnItem = [&fields](WriteCheck check) {
+        const Field field = itemCheck(check)->field;
+        return PreflightFailure{field,
+                                u"\"%1\" is not one of %2"_s.arg(shortened(fields.text(field)),
+                                                                 quoted(Fields::items(field))),
+                                checkFailureMessage(check)};
     };
     // In sending order, so the message names the first field the write would stumble on. The
     // delay time and the frequency need no text check: checks A and C admit only ASCII.
@@ -382,8 +445,20 @@ std::optional<PreflightFailure> preflightFailure(const FieldAccess &fields)
         return PreflightFailure{Field::Ssid, u"%1 is out of range 0-15"_s.arg(shownSsid),
                                 writeError(u"SSID "_s + shownSsid + u" 超出范围0-15"_s,
                                            u"SSID "_s + shownSsid + u" is out of range 0-15 ."_s)};
+    for (const WriteCheck list :
+         {WriteCheck::DigiPathItem, WriteCheck::PttDelayItem, WriteCheck::SymbolTableItem}) {
+        if (!checkPasses(list, fields))
+            return notAnItem(list);
+    }
     if (!hasLatin1Form(fields.text(Field::SymbolCode)))
         return unsendable(Field::SymbolCode, u"Symbol"_s);
+    if (!checkPasses(WriteCheck::OutputModeChosen, fields))
+        return PreflightFailure{std::nullopt,
+                                u"none is selected; it must be one of "_s +
+                                    quoted(Fields::outputModeCaptions()),
+                                checkFailureMessage(WriteCheck::OutputModeChosen)};
+    if (!checkPasses(WriteCheck::TransModeItem, fields))
+        return notAnItem(WriteCheck::TransModeItem);
     if (!checkPasses(WriteCheck::DelayTime, fields))
         return failedCheck(Field::DelayTime, WriteCheck::DelayTime,
                            u"must be four digits (0000-9999)"_s);

@@ -20,13 +20,20 @@ public:
 };
 
 // Checks of a field's form. Each runs again just before the group it guards, so a field edited
-// during an earlier pause is still caught.
+// during an earlier pause is still caught. A list sends the number of its item, so its text must
+// be one of the items, and an output mode must be selected: otherwise its group would send
+// nothing.
 enum class WriteCheck
 {
     None,
     DelayTime,
     Offsets,
-    Frequency
+    Frequency,
+    DigiPathItem,
+    PttDelayItem,
+    SymbolTableItem,
+    OutputModeChosen,
+    TransModeItem,
 };
 
 struct WriteGroup
@@ -73,11 +80,13 @@ bool checkPasses(WriteCheck check, const FieldAccess &fields);
 // The two-line status message shown when a check fails.
 QString checkFailureMessage(WriteCheck check);
 
-// Everything that would stop the write part-way, checked before the first group: the three
-// checks, numbers that cannot be encoded, and texts that have no one-byte Latin-1 form.
+// Everything that would stop the write part-way or leave a group unsent, checked before the
+// first group: every check, numbers that cannot be encoded, and texts that have no one-byte
+// Latin-1 form.
 struct PreflightFailure
 {
-    Field field;     // the first field, in sending order, that fails
+    // The first field, in sending order, that fails; none for the output mode's option group.
+    std::optional<Field> field;
     QString reason;  // what is wrong with it, in English, without naming it: for a profile's key
     QString message; // the two-line status message, naming the field by its caption
 };

@@ -3,9 +3,10 @@
 // program's own writing and reading, and fill the fields without harm; a file it refuses must
 // say where.
 
-#include "config/fieldrules.h"
-#include "config/fieldvalues.h"
 #include "config/profile.h"
+#include "config/fieldrules.h"
+#include "config/fields.h"
+#include "config/fieldvalues.h"
 
 #include <cstdlib>
 
@@ -43,7 +44,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     FieldValues fields;
     profile->applyTo(fields, [&fields] { virtualGpsRule(fields); });
     for (const Profile::Key &key : Profile::keys()) {
-        if (key.field && profile->value(key.name) == QStringLiteral("locked"))
+        if (key.field && Fields::row(*key.field).kind == Fields::Kind::LockableSwitch &&
+            profile->value(key.name) == QStringLiteral("locked"))
             check(isModelLocked(fields, *key.field));
     }
     return 0;

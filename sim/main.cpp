@@ -96,6 +96,8 @@ int main(int argc, char *argv[])
         {"hangup-after", "Hang up on the Nth received command instead of answering it.", "N"},
         {"long-line", "After the @SETUP answer send N bytes without a line end.", "N"},
         {"refuse", "Neither keep nor acknowledge setting commands of CODE (repeatable).", "CODE"},
+        {"settle-on-input", "Answer each line on standard input with 'settled' once everything "
+                            "written to the terminal so far has been received (and logged)."},
     });
     parser.process(app);
 
@@ -191,6 +193,25 @@ int main(int argc, char *argv[])
     QObject::connect(&terminal, &PseudoTerminal::closed, &app, [&](const QString &reason) {
         std::fprintf(stderr, "norvo-sim: line closed: %s\n", qPrintable(reason));
         QCoreApplication::exit(1);
+    });
+
+    // Whoever drives the simulator learns when it has taken in all that was sent to it, rather
+    // than waiting for its log to stay still.
+    QSocketNotifier input(STDIN_FILENO, QSocketNotifier::Read);
+    input.setEnabled(parser.isSet("settle-on-input"));
+    QObject::connect(&input, &QSocketNotifier::activated, &app, [&] {
+        char buffer[256];
+        const ssize_t n = ::read(STDIN_FILENO, buffer, sizeof buffer);
+        if (n <= 0) {
+            input.setEnabled(false);
+            return;
+        }
+        terminal.readArrived(10);
+        for (ssize_t i = 0; i < n; ++i) {
+            if (buffer[i] == '\n')
+                std::printf("settled\n");
+        }
+        std::fflush(stdout);
     });
 
     std::printf("%s\n", qPrintable(terminal.path()));

@@ -1,11 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "sim/pty.h"
 
+#include <QElapsedTimer>
 #include <QSocketNotifier>
 
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <poll.h>
 #include <unistd.h>
 
 namespace {
@@ -68,19 +70,35 @@ void PseudoTerminal::writePending()
     m_writeNotifier->setEnabled(!m_outgoing.isEmpty());
 }
 
-void PseudoTerminal::readAvailable()
+bool PseudoTerminal::readAvailable()
 {
     char buffer[4096];
     const ssize_t n = ::read(m_master, buffer, sizeof buffer);
     if (n > 0) {
         emit received(QByteArray(buffer, n));
-        return;
+        return true;
     }
     if (n < 0 && (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK))
-        return;
+        return false;
     const QString reason = n == 0 ? QStringLiteral("end of file") : systemError("read");
     hangUp();
     emit closed(reason);
+    return false;
+}
+
+void PseudoTerminal::readArrived(int quietMs)
+{
+    // The kernel hands what was written to the terminal end over to this end a moment later. A
+    // line that never goes quiet is given up on after a second.
+    QElapsedTimer clock;
+    clock.start();
+    while (m_master >= 0 && clock.elapsed() < 1000) {
+        if (readAvailable())
+            continue;
+        pollfd readable{m_master, POLLIN, 0};
+        if (m_master < 0 || ::poll(&readable, 1, quietMs) <= 0 || !(readable.revents & POLLIN))
+            break;
+    }
 }
 
 void PseudoTerminal::hangUp()

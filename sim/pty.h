@@ -27,6 +27,9 @@ public:
     void send(const QByteArray &bytes);
     // Closes both ends, so that whoever has the terminal open sees the line drop.
     void hangUp();
+    // Takes in everything written to the terminal end so far, as the read notifier would, until
+    // nothing more has arrived for quietMs.
+    void readArrived(int quietMs);
 
 signals:
     void received(const QByteArray &bytes);
@@ -34,7 +37,8 @@ signals:
     void closed(const QString &reason);
 
 private:
-    void readAvailable();
+    // False when nothing was there to read.
+    bool readAvailable();
     void writePending();
 
     // The terminal end is kept open by the simulator itself: without it the master would see a

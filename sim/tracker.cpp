@@ -69,7 +69,8 @@ struct Digits
 
 const Digits switchDigits{0, 2};
 
-constexpr int positionLength = 27;
+// The report carries this much of the position.
+const int positionLength = Fields::protocolWidth(Field::VirtualGpsPosition);
 
 // Settings that are one digit: the list choices, numbered as the tracker numbers them, and the
 // switches.

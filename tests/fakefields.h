@@ -66,8 +66,8 @@ inline Snapshot snapshot(const FieldAccess &fields, bool enabled = false)
         }
         const bool isSwitch =
             row.kind == Fields::Kind::Switch || row.kind == Fields::Kind::LockableSwitch;
-        values[name] = isSwitch ? QString::number(fields.checkState(*row.field))
-                                : fields.text(*row.field);
+        values[name] =
+            isSwitch ? QString::number(fields.checkState(*row.field)) : fields.text(*row.field);
         if (enabled)
             values[name + QStringLiteral(" enabled")] =
                 QString::number(fields.isEnabled(*row.field));

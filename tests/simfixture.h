@@ -88,6 +88,7 @@ public:
                               QStringLiteral("--com"),     QString::number(com),
                               QStringLiteral("--log"),     logPath(),
                               QStringLiteral("--state"),   statePath()};
+        arguments << QStringLiteral("--settle-on-input");
         arguments += options;
         m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         // A test that crashes must not leave the simulator behind.
@@ -117,20 +118,24 @@ public:
 
     QString terminal() const { return m_terminal; }
 
-    // Waits until the simulator has logged nothing new for a while: it records what it read,
-    // which may lag behind what the program sent.
-    void settle() const
+    // Waits until the simulator has read and logged everything sent to it so far: its log may
+    // lag behind what the program sent.
+    void settle()
     {
-        qint64 size = -1;
-        QElapsedTimer total;
-        total.start();
-        while (total.elapsed() < 5000) {
-            const qint64 now = QFileInfo(logPath()).size();
-            if (now == size)
-                return;
-            size = now;
-            QTest::qWait(150);
-        }
+        if (m_process.state() != QProcess::Running)
+            return;
+        m_process.write("settle\n");
+        const bool settled = QTest::qWaitFor(
+            [this] {
+                while (m_process.canReadLine()) {
+                    if (m_process.readLine().trimmed() == "settled")
+                        return true;
+                }
+                return false;
+            },
+            5000);
+        if (!settled)
+            qWarning("the simulator did not settle");
     }
 
     QList<Chunk> log() const

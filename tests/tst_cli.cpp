@@ -169,6 +169,8 @@ void TestCli::verifyListsWhatTheTrackerRefused()
     QByteArray profile = readFile(file);
     profile.replace("Frequency=144.6400", "Frequency=430.1250");
     profile.replace("BeepEnable=1", "BeepEnable=0");
+    // Said, and sent as they stand.
+    profile.replace("StatusText=NORVO", "StatusText=NORVO club station\nAntena=dipole");
     QVERIFY(writeFile(file, profile));
 
     const Run write =
@@ -176,6 +178,13 @@ void TestCli::verifyListsWhatTheTrackerRefused()
     QCOMPARE(write.status, 7);
     QCOMPARE(write.out, QByteArray("Frequency: file \"430.1250\", tracker \"144.6400\"\n"));
     QVERIFY2(write.err.contains(u"1 setting(s) on the tracker differ"_s), qPrintable(write.err));
+    QVERIFY2(
+        write.err.contains(u"norvo-cli: warning: "_s + file +
+                           u":16: StatusText: 18 characters, longer than the 14 its box takes"_s),
+        qPrintable(write.err));
+    QVERIFY2(
+        write.err.contains(u"norvo-cli: warning: "_s + file + u": keys not recognised: Antena"_s),
+        qPrintable(write.err));
     // The setting it did take was written and read back.
     QVERIFY(sim.state().contains("17 0"));
 }
@@ -205,6 +214,22 @@ void TestCli::badProfileSendsNothing_data()
     QTest::newRow("no latin-1 form")
         << QByteArray("StatusText=NORVO") << QByteArray("StatusText=\xe2\x82\xac")
         << u"bad.norvo:16: StatusText: has characters the tracker cannot take (one byte each, Latin-1)"_s;
+    QTest::newRow("ptt delay that is no item")
+        << QByteArray("PttDelay=300ms") << QByteArray("PttDelay=300")
+        << u"bad.norvo:9: PttDelay: \"300\" is not one of \"60ms\", \"120ms\", \"180ms\", "
+           u"\"300ms\", "
+           u"\"480ms\", \"600ms\", \"1000ms\""_s;
+    QTest::newRow("transmit mode that is no item")
+        << QByteArray("TransMode=Manual") << QByteArray("TransMode=manual")
+        << u"bad.norvo:14: TransMode: \"manual\" is not one of \"Manual\", \"Auto\", "
+           u"\"Manual+Auto\", \"Smart\", \"Smart+Manual\""_s;
+    QTest::newRow("no output mode")
+        << QByteArray("OutputMode=KISS Out") << QByteArray("OutputMode=")
+        << u"bad.norvo:13: OutputMode: none is selected; it must be one of \"KISS Out\", "
+           u"\"Waypoint Out\", \"UI Out\""_s;
+    QTest::newRow("callsign longer than the tracker takes")
+        << QByteArray("Callsign=NOCALL") << QByteArray("Callsign=DL1ABCDEF")
+        << u"bad.norvo:6: Callsign: 9 characters; the tracker takes at most 6"_s;
     QTest::newRow("a missing key")
         << QByteArray("BeepEnable=1\n") << QByteArray() << u"BeepEnable: missing"_s;
     QTest::newRow("not a profile")
@@ -479,20 +504,27 @@ void TestCli::lastWordsTellHowItEnded()
     QCOMPARE(sim.received(), received);
 }
 
+// The tracker answers "@SETUP" but sends no report: the read fails as unanswered. (The twenty
+// unanswered tries, a path of ten seconds, are timed against the window in the read test.)
 void TestCli::noAnswer()
 {
     QTemporaryDir dir;
     const QString settings = settingsIn(dir);
-    Simulator sim;
-    QVERIFY(sim.start(settings, 3, {u"--never-answer"_s}));
-    const Run read = run({u"read"_s, u"--port"_s, u"COM3"_s, u"--settings"_s, settings});
-    QCOMPARE(read.status, 5);
-    QVERIFY2(read.err.contains(u"Connection 20/20…"_s), qPrintable(read.err));
-    QVERIFY2(read.err.contains(u"Connection fails"_s), qPrintable(read.err));
-    QCOMPARE(read.err.count(u"restart the tracker now"_s), 1);
-    QVERIFY(read.out.isEmpty());
-    sim.settle();
-    QCOMPARE(sim.received(), QByteArray("@SETUP").repeated(20));
+    PtyTracker tracker;
+    QVERIFY(tracker.open());
+    tracker.answer({});
+    mapPort(settings, 3, tracker.path());
+    QProcess cli;
+    start(cli, {u"read"_s, u"--port"_s, u"COM3"_s, u"--settings"_s, settings});
+    // The tracker is played by this process: it answers while the test waits here.
+    QTRY_VERIFY_WITH_TIMEOUT(cli.state() == QProcess::NotRunning, 10000);
+    const QString err = QString::fromLocal8Bit(cli.readAllStandardError());
+    QCOMPARE(cli.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(cli.exitCode(), 5);
+    QVERIFY2(err.contains(u"Read fails"_s), qPrintable(err));
+    QCOMPARE(err.count(u"restart the tracker now"_s), 1);
+    QVERIFY(cli.readAllStandardOutput().isEmpty());
+    QCOMPARE(tracker.received, QByteArray("@SETUP@SETUP@DISP"));
 }
 
 void TestCli::interruptedRead()

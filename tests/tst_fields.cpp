@@ -181,6 +181,11 @@ void TestFields::everyRowReachesDefaultsProfilesAndLimits()
             QVERIFY2(loadOrder[row.loadOrder - 1].isEmpty(), qPrintable(name));
             loadOrder[row.loadOrder - 1] = name;
         }
+        // Only a text box takes a typed limit, and only a text's width is fixed.
+        if (row.kind != Fields::Kind::Text) {
+            QCOMPARE(row.typedLimit, 0);
+            QVERIFY(!row.widthFixed);
+        }
         if (row.field) {
             ++rowsWithField;
             QCOMPARE(&Fields::row(*row.field), &row);

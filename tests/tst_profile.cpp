@@ -82,6 +82,10 @@ private slots:
     void rulesRunBeforeLocksAreRestored();
     void givenValueFreesLockedSwitch();
     void savesAndLoadsFiles();
+    void fixedWidthsFitAndLongTextsWarn_data();
+    void fixedWidthsFitAndLongTextsWarn();
+    void refusesToWriteWhatTheTrackerCannotTake();
+    void namesKeysItDoesNotKnow();
 };
 
 void TestProfile::writesFactorySettings()
@@ -260,6 +264,21 @@ void TestProfile::refusesWhatIsNotAProfile_data()
     QTest::newRow("a key before any section")
         << QByteArray("Callsign=A\n[File]\nFormat=1\n[Tracker]\n") << 1 << u"Callsign"_s
         << u"before the first"_s;
+    // Where the protocol fixes a width, a longer value cannot reach the tracker as it stands.
+    QTest::newRow("callsign of nine")
+        << withTracker("Ssid=9\nCallsign=DL1ABCDEF\n") << 5 << u"Callsign"_s
+        << u"9 characters; the tracker takes at most 6"_s;
+    QTest::newRow("symbol code of two")
+        << withTracker("SymbolCode=>>\n") << 4 << u"SymbolCode"_s << u"at most 1"_s;
+    QTest::newRow("delay time of five")
+        << withTracker("DelayTime=00150\n") << 4 << u"DelayTime"_s << u"at most 4"_s;
+    QTest::newRow("frequency of nine")
+        << withTracker("Frequency=144.64000\n") << 4 << u"Frequency"_s << u"at most 8"_s;
+    QTest::newRow("position of 28")
+        << withTracker("VirtualGpsPosition=!3035.00N/11417.00ErPHG10100\n") << 4
+        << u"VirtualGpsPosition"_s << u"28 characters; the tracker takes at most 27"_s;
+    QTest::newRow("callsign counted unquoted")
+        << withTracker("callsign=\"AB\\x41\\x42CDE\"\n") << 4 << u"Callsign"_s << u"7 characters"_s;
     // The last line is wrong: nothing of the file may have been taken before the check.
     QTest::newRow("bad value on the last line")
         << withTracker("Callsign=N0CALL\nSsid=10\nVirtualGps=on") << 6 << u"VirtualGps"_s
@@ -472,6 +491,91 @@ void TestProfile::savesAndLoadsFiles()
     // A file that cannot be written leaves what was there.
     QVERIFY(!profile.save(dir.filePath(u"no/such/dir.norvo"_s), program, &saveError));
     QVERIFY2(saveError.contains(u"no/such/dir.norvo"_s), qPrintable(saveError));
+}
+
+// A value at its width is taken; a comment or status longer than its box is taken and said.
+void TestProfile::fixedWidthsFitAndLongTextsWarn_data()
+{
+    QTest::addColumn<QByteArray>("lines");
+    QTest::addColumn<QStringList>("warnings"); // "line key"
+
+    QTest::newRow("every width filled")
+        << QByteArray("Callsign=DL1ABC\nSymbolCode=>\nDelayTime=9999\nFrequency=144.6400\n"
+                      "VirtualGpsPosition=!3035.00N/11417.00ErPHG1010\n"
+                      "StatusText=14 characters!\nCommentText=\n")
+        << QStringList{};
+    QTest::newRow("status and comment longer than their boxes")
+        << QByteArray("StatusText=fifteen chars!!\nCallsign=A\nCommentText=\"a comment that runs "
+                      "on\"\n")
+        << QStringList{u"4 StatusText"_s, u"6 CommentText"_s};
+}
+
+void TestProfile::fixedWidthsFitAndLongTextsWarn()
+{
+    QFETCH(QByteArray, lines);
+    QFETCH(QStringList, warnings);
+
+    ProfileError error;
+    QList<ProfileError> found;
+    const auto profile = Profile::parse(withTracker(lines), u"long.norvo"_s, &error, &found);
+    QVERIFY2(profile, qPrintable(error.message()));
+    QStringList where;
+    for (const ProfileError &warning : found) {
+        QCOMPARE(warning.fileName, u"long.norvo"_s);
+        QVERIFY2(warning.reason.contains(u"longer than the 14 its box takes"_s),
+                 qPrintable(warning.reason));
+        where << u"%1 %2"_s.arg(warning.line).arg(warning.key);
+    }
+    QCOMPARE(where, warnings);
+
+    // Written again, the warnings name the lines of the written file.
+    FakeFields fields;
+    profile->applyTo(fields);
+    Profile out;
+    out.readFields(fields);
+    QList<ProfileError> onWriting;
+    QVERIFY(out.written(program, u"out.norvo"_s, &error, &onWriting));
+    QCOMPARE(onWriting.size(), warnings.size());
+    for (const ProfileError &warning : onWriting)
+        QCOMPARE(
+            out.toUtf8(program).split('\n').at(warning.line - 1),
+            warning.key.toUtf8() + '=' +
+                fields.text(warning.key == u"StatusText"_s ? Field::StatusText : Field::CommentText)
+                    .toUtf8());
+}
+
+// A report may leave a longer delay time in the window than the tracker takes in a write.
+void TestProfile::refusesToWriteWhatTheTrackerCannotTake()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(u"long.norvo"_s);
+    FakeFields fields;
+    fields.loadDefaults();
+    fields.setText(Field::DelayTime, u"012345"_s);
+    Profile profile;
+    profile.readFields(fields);
+
+    ProfileError error;
+    QVERIFY(!profile.written(program, u"out.norvo"_s, &error));
+    QCOMPARE(error.message(),
+             u"out.norvo:15: DelayTime: 6 characters; the tracker takes at most 4"_s);
+    QString saveError;
+    QVERIFY(!profile.save(path, program, &saveError));
+    QCOMPARE(saveError, path + u":15: DelayTime: 6 characters; the tracker takes at most 4"_s);
+    QVERIFY(!QFile::exists(path));
+}
+
+void TestProfile::namesKeysItDoesNotKnow()
+{
+    const auto profile = Profile::parse(
+        withTracker("Callsgn=DL2XYZ\nssid=3\n; Note=x\nnote=kept\n"), u"x"_s, nullptr);
+    QVERIFY(profile);
+    QCOMPARE(profile->unknownKeys(), (QStringList{u"Callsgn"_s, u"note"_s}));
+    FakeFields fields;
+    fields.loadDefaults();
+    profile->applyTo(fields);
+    QCOMPARE(fields.text(Field::Callsign), u"NOCALL"_s);
+    QCOMPARE(fields.text(Field::Ssid), u"3"_s);
 }
 
 QTEST_GUILESS_MAIN(TestProfile)

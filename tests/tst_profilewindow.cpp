@@ -160,6 +160,9 @@ private slots:
     void badFileChangesNothing();
     void droppedFileOpens();
     void savingFailsVisibly();
+    void openSaysWhatItDidNotTake_data();
+    void openSaysWhatItDidNotTake();
+    void savingRefusesWhatTheTrackerCannotTake();
 };
 
 void TestProfileWindow::actionsOnTheWindowAndItsBackground()
@@ -310,6 +313,9 @@ void TestProfileWindow::badFileChangesNothing_data()
                                   << u"bad.norvo:2: Format: "_s;
     QTest::newRow("binary") << QByteArray("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16)
                             << u"bad.norvo:1: "_s;
+    QTest::newRow("callsign longer than the tracker takes")
+        << QByteArray("[File]\nFormat=1\n[Tracker]\nCallsign=DL1ABCDEF\n")
+        << u"bad.norvo:4: Callsign: 9 characters; the tracker takes at most 6"_s;
 }
 
 void TestProfileWindow::badFileChangesNothing()
@@ -342,7 +348,8 @@ void TestProfileWindow::droppedFileOpens()
     auto *callsign = control<QLineEdit>(window, "Text1");
     dropFile(callsign, file);
     QCOMPARE(callsign->text(), u"DL1ABC"_s);
-    QVERIFY(window.status().endsWith(u"Settings loaded from dropped.norvo"_s));
+    QVERIFY2(window.status().endsWith(u"Settings loaded; keys not recognised: Remark"_s),
+             qPrintable(window.status()));
 
     control<QLineEdit>(window, "Text1")->setText(u"OTHER"_s);
     dropFile(control<QPushButton>(window, "Command9"), file);
@@ -357,6 +364,67 @@ void TestProfileWindow::savingFailsVisibly()
     QVERIFY(!actions().save(file));
     QVERIFY2(window.status().startsWith(u"设置文件无法保存\r\nCannot save settings: "_s + file),
              qPrintable(window.status()));
+}
+
+// The rest of the file is taken; the display names the keys that name no field and the texts
+// longer than their boxes.
+void TestProfileWindow::openSaysWhatItDidNotTake_data()
+{
+    QTest::addColumn<QByteArray>("tracker");
+    QTest::addColumn<QString>("notes"); // Chinese, then English, after the file's name
+
+    QTest::newRow("a misspelt key") << QByteArray("Callsgn=DL2XYZ\nFrequency=430.0000\n")
+                                    << u"；有未识别的键|; keys not recognised: Callsgn"_s;
+    QTest::newRow("five unknown keys")
+        << QByteArray("A=1\nFrequency=430.0000\nB=2\nC=3\nD=4\nE=5\n")
+        << u"；有未识别的键|; keys not recognised: A, B +3"_s;
+    QTest::newRow("a status longer than its box")
+        << QByteArray("StatusText=twenty characters long\nFrequency=430.0000\n")
+        << u"；有长于输入框的文本|; longer than the box (14): StatusText"_s;
+    QTest::newRow("both")
+        << QByteArray("CommentText=\"  the comment of a club station\"\nFrequncy=438.5000\n"
+                      "Frequency=430.0000\n")
+        << u"；有未识别的键和长于输入框的文本|"
+           u"; keys not recognised: Frequncy; longer than the box (14): CommentText"_s;
+}
+
+void TestProfileWindow::openSaysWhatItDidNotTake()
+{
+    QFETCH(QByteArray, tracker);
+    QFETCH(QString, notes);
+
+    MainWindow &window = fresh();
+    control<QPushButton>(window, "Command0")->click();
+    const QString file = path(u"notes.norvo"_s);
+    QVERIFY(writeFile(file, "[File]\nFormat=1\n[Tracker]\n" + tracker));
+    QVERIFY(actions().open(file));
+    QCOMPARE(text("Text3"), u"430.0000"_s);
+    QCOMPARE(text("Text1"), u"NOCALL"_s);
+    const QStringList note = notes.split(u'|');
+    QCOMPARE(window.status(), u"设置文件读取成功"_s + note[0] + u"\r\nSettings loaded"_s + note[1]);
+}
+
+// A read may leave a longer delay time in the box than a write sends; a comment longer than its
+// box is written whole, and said.
+void TestProfileWindow::savingRefusesWhatTheTrackerCannotTake()
+{
+    MainWindow &window = fresh();
+    control<QPushButton>(window, "Command0")->click();
+    control<QLineEdit>(window, "Text10")->setText(u"012345"_s);
+    const QString file = path(u"long.norvo"_s);
+    QVERIFY(!actions().save(file));
+    QCOMPARE(window.status(), u"设置文件无法保存\r\nCannot save settings: "_s + file +
+                                  u":15: DelayTime: 6 characters; the tracker takes at most 4"_s);
+    QVERIFY(!QFile::exists(file));
+
+    control<QLineEdit>(window, "Text10")->setText(u"0120"_s);
+    control<QLineEdit>(window, "Text7")->setText(u"A comment of 22 letters"_s);
+    QVERIFY(actions().save(file));
+    QVERIFY(readFile(file).contains("\nCommentText=A comment of 22 letters\n"));
+    const QString shown = QDir::toNativeSeparators(QFileInfo(file).absoluteFilePath());
+    QCOMPARE(window.status(), u"设置已保存到 "_s + shown + u"；有长于输入框的文本\r\n"_s +
+                                  u"Settings saved to "_s + shown +
+                                  u"; longer than the box (14): CommentText"_s);
 }
 
 QTEST_MAIN(TestProfileWindow)

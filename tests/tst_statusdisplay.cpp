@@ -4,6 +4,7 @@
 #include "fakefields.h"
 #include "session/messages.h"
 #include "ui/mainwindow.h"
+#include "ui/profileactions.h"
 #include "ui/statusdisplay.h"
 
 #include <functional>
@@ -114,6 +115,17 @@ private slots:
         QTest::newRow("write acknowledged") << Messages::writeOutcome(true);
         QTest::newRow("write not acknowledged") << Messages::writeOutcome(false);
         QTest::newRow("defaults loaded") << Messages::defaultsLoaded();
+        const QList<ProfileError> longTexts = {
+            {u"club.norvo"_s, 11, u"StatusText"_s, {}},
+            {u"club.norvo"_s, 12, u"CommentText"_s, {}},
+        };
+        const QStringList unknownKeys = {u"Callsgn"_s, u"Frequncy"_s, u"VirtualGpsPositon"_s,
+                                         u"Remark"_s, u"Antenna"_s};
+        QTest::newRow("profile loaded") << ProfileMessages::loaded(u"DL1ABC-10.norvo"_s, {}, {});
+        QTest::newRow("profile loaded, unknown keys and long texts")
+            << ProfileMessages::loaded(u"DL1ABC-10 club station.norvo"_s, unknownKeys, longTexts);
+        QTest::newRow("profile saved, long texts")
+            << ProfileMessages::saved(SettingsPath, longTexts);
         QTest::newRow("settings file unused")
             << Messages::settingsFileUnused(SettingsPath + u" cannot be read: Permission denied"_s);
 
@@ -127,7 +139,9 @@ private slots:
         }
 
         for (const WriteCheck check :
-             {WriteCheck::DelayTime, WriteCheck::Offsets, WriteCheck::Frequency}) {
+             {WriteCheck::DelayTime, WriteCheck::Offsets, WriteCheck::Frequency,
+              WriteCheck::DigiPathItem, WriteCheck::PttDelayItem, WriteCheck::SymbolTableItem,
+              WriteCheck::OutputModeChosen, WriteCheck::TransModeItem}) {
             QTest::addRow("check %d", int(check)) << checkFailureMessage(check);
             QTest::addRow("check %d during the write", int(check))
                 << Messages::writeCheckFailed(checkFailureMessage(check), 12);

@@ -255,6 +255,16 @@ void tst_Write::badFieldSendsNothing_data()
         << QByteArray("Text3") << QStringLiteral("144.640")
         << QStringLiteral("写入出错Tx/Rx取值必须是xxx.xxxx") + CrLf +
                QStringLiteral("Write Error , Tx/Rx Value Must be xxx.xxxx .");
+    QTest::newRow("PTT delay typed without its unit")
+        << QByteArray("Combo2") << QStringLiteral("300")
+        << QStringLiteral("写入出错，PTT Delay必须是列表中的一项") + CrLf +
+               QStringLiteral("Write Error , PTT Delay Must be one of 60ms, 120ms, 180ms, 300ms, "
+                              "480ms, 600ms, 1000ms .");
+    QTest::newRow("transmit mode that is no item")
+        << QByteArray("Combo3") << QStringLiteral("Smart Beacon")
+        << QStringLiteral("写入出错，trans Mode必须是列表中的一项") + CrLf +
+               QStringLiteral("Write Error , trans Mode Must be one of Manual, Auto, Manual+Auto, "
+                              "Smart, Smart+Manual .");
     QTest::newRow("comment without a Latin-1 form")
         << QByteArray("Text7") << QStringLiteral("北京 APRS")
         << QStringLiteral("写入出错，Comment Text含有无法发送的字符") + CrLf +

@@ -333,6 +333,15 @@ void TestWriteGroups::stopsAtAFailedCheck_data()
                              "Between");
     QTest::newRow("latitude -46") << setText(Field::LatitudeOffset, "-46") << WriteCheck::Offsets
                                   << 12 << checkFailureMessage(WriteCheck::Offsets);
+    QTest::newRow("ptt delay not an item")
+        << setText(Field::PttDelay, "300") << WriteCheck::PttDelayItem << 2
+        << checkFailureMessage(WriteCheck::PttDelayItem);
+    QTest::newRow("output mode unselected")
+        << Edit([](FakeFields &f) { f.setOptionSelected(0, false); })
+        << WriteCheck::OutputModeChosen << 5 << checkFailureMessage(WriteCheck::OutputModeChosen);
+    QTest::newRow("trans mode not an item")
+        << setText(Field::TransMode, "Smart ") << WriteCheck::TransModeItem << 6
+        << checkFailureMessage(WriteCheck::TransModeItem);
     QTest::newRow("frequency 7 characters")
         << setText(Field::Frequency, "144.640") << WriteCheck::Frequency << 14
         << QString::fromUtf8("写入出错Tx/Rx取值必须是xxx.xxxx\r\n"
@@ -488,6 +497,30 @@ void TestWriteGroups::checks_data()
                                   << "" << false;
     QTest::newRow("C trailing blank") << c << "144.640 "
                                       << "" << false;
+
+    // A list's text is one of its items, exactly.
+    QTest::newRow("PTT delay item") << WriteCheck::PttDelayItem << "1000ms"
+                                    << "" << true;
+    QTest::newRow("PTT delay without unit") << WriteCheck::PttDelayItem << "300"
+                                            << "" << false;
+    QTest::newRow("PTT delay trailing blank") << WriteCheck::PttDelayItem << "300ms "
+                                              << "" << false;
+    QTest::newRow("trans mode item") << WriteCheck::TransModeItem << "Smart+Manual"
+                                     << "" << true;
+    QTest::newRow("trans mode lower case") << WriteCheck::TransModeItem << "smart"
+                                           << "" << false;
+    QTest::newRow("digi path item") << WriteCheck::DigiPathItem << "Non"
+                                    << "" << true;
+    QTest::newRow("digi path empty") << WriteCheck::DigiPathItem << ""
+                                     << "" << false;
+    QTest::newRow("symbol table backslash") << WriteCheck::SymbolTableItem << "\\"
+                                            << "" << true;
+    QTest::newRow("symbol table bar") << WriteCheck::SymbolTableItem << "|"
+                                      << "" << false;
+    QTest::newRow("output mode UI Out") << WriteCheck::OutputModeChosen << "2"
+                                        << "" << true;
+    QTest::newRow("output mode none") << WriteCheck::OutputModeChosen << ""
+                                      << "" << false;
 }
 
 void TestWriteGroups::checks()
@@ -509,6 +542,23 @@ void TestWriteGroups::checks()
         break;
     case WriteCheck::Frequency:
         fields.setText(Field::Frequency, first);
+        break;
+    case WriteCheck::PttDelayItem:
+        fields.setText(Field::PttDelay, first);
+        break;
+    case WriteCheck::TransModeItem:
+        fields.setText(Field::TransMode, first);
+        break;
+    // Past the fake's own refusal, as a profile may leave them.
+    case WriteCheck::DigiPathItem:
+        fields.FieldValues::setText(Field::DigiPath, first);
+        break;
+    case WriteCheck::SymbolTableItem:
+        fields.FieldValues::setText(Field::SymbolTable, first);
+        break;
+    case WriteCheck::OutputModeChosen:
+        for (int index = 0; index < 3; ++index)
+            fields.setOptionSelected(index, QString::number(index) == first);
         break;
     case WriteCheck::None:
         break;
@@ -622,6 +672,34 @@ void TestWriteGroups::preflight_data()
         << setText(F::LongitudeOffset, "east") << checkFailureMessage(WriteCheck::Offsets);
     QTest::newRow("frequency") << setText(F::Frequency, "144.640")
                                << checkFailureMessage(WriteCheck::Frequency);
+    const QString pttNotAnItem = QString::fromUtf8(
+        "写入出错，PTT Delay必须是列表中的一项\r\n"
+        "Write Error , PTT Delay Must be one of 60ms, 120ms, 180ms, 300ms, 480ms, 600ms, 1000ms .");
+    QTest::newRow("ptt delay typed without its unit")
+        << setText(F::PttDelay, "300") << pttNotAnItem;
+    QTest::newRow("ptt delay in another case") << setText(F::PttDelay, "300MS") << pttNotAnItem;
+    QTest::newRow("trans mode typed in lower case")
+        << setText(F::TransMode, "smart")
+        << QString::fromUtf8("写入出错，trans Mode必须是列表中的一项\r\n"
+                             "Write Error , trans Mode Must be one of Manual, Auto, Manual+Auto, "
+                             "Smart, Smart+Manual .");
+    QTest::newRow("trans mode empty")
+        << setText(F::TransMode, "") << checkFailureMessage(WriteCheck::TransModeItem);
+    // A profile may leave a choice-only list without a choice.
+    QTest::newRow("digi path none chosen")
+        << Edit([](FakeFields &f) { f.FieldValues::setText(F::DigiPath, {}); })
+        << QString::fromUtf8("写入出错，Digi Path必须是列表中的一项\r\n"
+                             "Write Error , Digi Path Must be one of Non, WIDE1-1, "
+                             "WIDE1-1 WIDE2-1, WIDE1-1 WIDE2-2 .");
+    QTest::newRow("no output mode")
+        << Edit([](FakeFields &f) { f.setOptionSelected(0, false); })
+        << QString::fromUtf8(
+               "写入出错，Output必须选择一项\r\n"
+               "Write Error , Output Must be one of KISS Out, Waypoint Out, UI Out .");
+    QTest::newRow("symbol table none chosen")
+        << Edit([](FakeFields &f) { f.FieldValues::setText(F::SymbolTable, {}); })
+        << QString::fromUtf8("写入出错，Symbol Table必须是列表中的一项\r\n"
+                             "Write Error , Symbol Table Must be one of /, \\ .");
     QTest::newRow("first field in sending order wins")
         << both(setText(F::Frequency, "x"), setText(F::Callsign, QString::fromUtf8("中")))
         << unsendable("Callsign");

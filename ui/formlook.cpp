@@ -136,10 +136,9 @@ QColor readableOn(const QColor &wanted, const QColor &ground)
 
 } // namespace
 
-// The groups, check boxes, option buttons, command buttons and labels stand on the colour of the
-// active window border. Qt has no such role; its Mid is the grey that border has on current
-// Windows (180, 180, 180) and follows the palette of the desktop. Text boxes, lists and the
-// status display keep the default colours.
+// The groups, check boxes, option buttons, command buttons and labels stand on a mid grey, darker
+// than the desktop's window colour: Qt's Mid, which follows the palette of the desktop (180, 180,
+// 180 on a light one). Text boxes, lists and the status display keep the default colours.
 void paintBackground(Ui::MainWindow &ui, QWidget *window)
 {
     const QPalette standard = window->palette();
@@ -147,7 +146,7 @@ void paintBackground(Ui::MainWindow &ui, QWidget *window)
     const QColor borderColour = standard.color(QPalette::Mid);
     border.setColor(QPalette::Window, borderColour);
     border.setColor(QPalette::Button, borderColour);
-    // Disabled captions grey out as on the classic desktop, still readable on the darker ground.
+    // Disabled captions are drawn in the shadow colour, still readable on the darker ground.
     for (const auto role : {QPalette::WindowText, QPalette::ButtonText, QPalette::Text})
         border.setColor(QPalette::Disabled, role,
                         readableOn(standard.color(QPalette::Shadow), borderColour));

@@ -2,6 +2,7 @@
 #include "ui/profileactions.h"
 
 #include "config/fieldaccess.h"
+#include "config/fields.h"
 #include "link/inifile.h"
 #include "session/messages.h"
 
@@ -11,6 +12,7 @@
 #include <QDropEvent>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QMap>
 #include <QMimeData>
 #include <QWidget>
 
@@ -53,7 +55,61 @@ QString suggestedName(const FieldAccess &fields)
     return name + QLatin1String(Profile::suffix);
 }
 
+// The keys a note names, the first few of them: the display is small, and its tooltip is the
+// same message.
+QString someKeys(const QStringList &keys)
+{
+    constexpr qsizetype shown = 2;
+    QString list = keys.mid(0, shown).join(u", "_s);
+    if (keys.size() > shown)
+        list += u" +%1"_s.arg(keys.size() - shown);
+    return list;
+}
+
+// What the file holds that this program does not take, or not as it stands: the keys that name
+// no field, and the texts longer than their boxes, with the box's limit. The display has room for
+// three lines, so the names stand once, in the English line (they are the same in both
+// languages).
+QString notes(const QString &chinese, const QString &english, const QStringList &unknownKeys,
+              const QList<ProfileError> &warnings)
+{
+    QString zh = chinese;
+    QString en = english;
+    if (!unknownKeys.isEmpty())
+        en += u"; keys not recognised: "_s + someKeys(unknownKeys);
+    QMap<int, QStringList> longerThan; // by the limit of their boxes
+    for (const ProfileError &warning : warnings) {
+        for (const Profile::Key &key : Profile::keys()) {
+            if (key.name == warning.key && key.field)
+                longerThan[Fields::maxTypedLength(*key.field)].append(key.name);
+        }
+    }
+    for (auto it = longerThan.cbegin(); it != longerThan.cend(); ++it)
+        en += u"; longer than the box (%1): %2"_s.arg(it.key()).arg(someKeys(it.value()));
+    if (!unknownKeys.isEmpty() && !longerThan.isEmpty())
+        zh += u"；有未识别的键和长于输入框的文本"_s;
+    else if (!unknownKeys.isEmpty())
+        zh += u"；有未识别的键"_s;
+    else if (!longerThan.isEmpty())
+        zh += u"；有长于输入框的文本"_s;
+    return zh + CrLf + en;
+}
+
 } // namespace
+
+QString ProfileMessages::loaded(const QString &name, const QStringList &unknownKeys,
+                                const QList<ProfileError> &warnings)
+{
+    // With notes, the file just chosen goes unnamed: they need the room.
+    if (unknownKeys.isEmpty() && warnings.isEmpty())
+        return u"设置文件读取成功："_s + name + CrLf + u"Settings loaded from "_s + name;
+    return notes(u"设置文件读取成功"_s, u"Settings loaded"_s, unknownKeys, warnings);
+}
+
+QString ProfileMessages::saved(const QString &shownPath, const QList<ProfileError> &warnings)
+{
+    return notes(u"设置已保存到 "_s + shownPath, u"Settings saved to "_s + shownPath, {}, warnings);
+}
 
 ProfileActions::ProfileActions(const Window &window, const QString &settingsPath)
     : QObject(window.widget), m_window(window), m_settingsPath(settingsPath),
@@ -111,7 +167,8 @@ bool ProfileActions::eventFilter(QObject *watched, QEvent *event)
 bool ProfileActions::open(const QString &path)
 {
     ProfileError error;
-    const auto profile = Profile::load(path, &error);
+    QList<ProfileError> warnings;
+    const auto profile = Profile::load(path, &error, &warnings);
     const QString name = QFileInfo(path).fileName();
     if (!profile) {
         QString where = name;
@@ -127,7 +184,7 @@ bool ProfileActions::open(const QString &path)
     m_profile = *profile;
     rememberFolder(path);
     m_window.enableButtons();
-    m_window.showStatus(u"设置文件读取成功："_s + name + CrLf + u"Settings loaded from "_s + name);
+    m_window.showStatus(ProfileMessages::loaded(name, profile->unknownKeys(), warnings));
     return true;
 }
 
@@ -135,13 +192,14 @@ bool ProfileActions::save(const QString &path)
 {
     m_profile.readFields(*m_window.fields);
     QString error;
-    if (!m_profile.save(path, Messages::ProgramAndVersion, &error)) {
+    QList<ProfileError> warnings;
+    if (!m_profile.save(path, Messages::ProgramAndVersion, &error, &warnings)) {
         m_window.showStatus(u"设置文件无法保存"_s + CrLf + u"Cannot save settings: "_s + error);
         return false;
     }
     rememberFolder(path);
     const QString shown = QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath());
-    m_window.showStatus(u"设置已保存到 "_s + shown + CrLf + u"Settings saved to "_s + shown);
+    m_window.showStatus(ProfileMessages::saved(shown, warnings));
     return true;
 }
 

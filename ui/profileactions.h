@@ -11,6 +11,15 @@ class FieldAccess;
 class QAction;
 class QWidget;
 
+// What the status display says of settings files, both languages, lines separated by CR LF.
+namespace ProfileMessages {
+// Taken from the file: names the keys the file has that name no field, and the texts longer
+// than their boxes.
+QString loaded(const QString &name, const QStringList &unknownKeys,
+               const QList<ProfileError> &warnings);
+QString saved(const QString &shownPath, const QList<ProfileError> &warnings);
+} // namespace ProfileMessages
+
 // The window's settings to and from profile files: "Save settings to file…" (Ctrl+S) and
 // "Open settings file…" (Ctrl+O), the same two in the context menu of the window's background,
 // and a file dropped anywhere on the window. Adds nothing to the window's fixed layout.

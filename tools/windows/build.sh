@@ -11,6 +11,7 @@
 #                    (default: ~/.cache/norvo)
 #   NORVO_QT         a Qt for Windows of your own (skips the archive)
 #   NORVO_NO_APT=1   install nothing (the packages are there already)
+#   NORVO_CMAKE_ARGS more options for the project's configuration (CI: warnings as errors)
 #
 # Two Qt Serial Port DLLs: the build tree's (used by the tests under Wine) carries the Wine patch
 # from qt-mingw/wine/; the zip and the installer ship Qt's own, unchanged (docs/windows.md says why).
@@ -37,7 +38,8 @@ triple=x86_64-w64-mingw32
 step() { echo "--- $1 (${SECONDS}s)"; }
 
 packages=(g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
-          ninja-build cmake qt6-base-dev-tools wine wine64 nsis zip imagemagick gcc)
+          ninja-build cmake qt6-base-dev-tools wine wine64 nsis zip imagemagick gcc
+          xvfb xauth xdotool python3)
 if [ "${NORVO_NO_APT:-0}" != 1 ]; then
     missing=()
     for p in "${packages[@]}"; do
@@ -97,7 +99,7 @@ testing=ON
 [ "$tests" = 1 ] || testing=OFF
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
     -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_PREFIX_PATH="$qt" "${host[@]}" \
-    -DBUILD_TESTING="$testing" "${compilers[@]}" >/dev/null
+    -DBUILD_TESTING="$testing" "${compilers[@]}" ${NORVO_CMAKE_ARGS:-} >/dev/null
 step "build"
 cmake --build "$build"
 

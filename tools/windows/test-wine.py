@@ -1,0 +1,473 @@
+#!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
+"""The Windows build end to end under Wine, against the native simulator.
+
+    tools/windows/test-wine.py [--build-windows DIR] [--build-linux DIR] [--out DIR] [--steps LIST]
+
+COM1 of a Wine prefix is pointed at the simulator's pseudo-terminal (Wine's registry, through a
+link), and the pseudo-terminal gets modem lines from a preloaded library (pty-modem-lines.c of
+../shared/qt-mingw/wine/). Then:
+  - norvo-cli.exe read, write --verify and exit: the bytes on the wire are the Linux build's, and
+    no pause between two commands is shorter than the Linux build's;
+  - a write's span over its pauses, as the benchmark measures norvo-cli (first byte to exit);
+  - norvo-config.exe on Xvfb: "Load Default", "Write Config", "Read Config" clicked, the
+    simulator's settings and log checked, a screenshot kept (OUT/window-wine.png);
+  - the installer: installed silently, files and .norvo association present, uninstalled clean.
+The programs run from a copy of the zip's folder whose Qt6SerialPort.dll is the Wine-patched one
+(the only file that differs from what ships). Exit status 0 when all passed.
+"""
+import argparse
+import os
+import select
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+from pathlib import Path
+
+ROOT = Path(__file__).resolve().parents[2]
+PAUSES_MS = 1470  # the pauses of a write of the factory settings (bench/main.cpp)
+JITTER_MS = 8  # how much later Wine may hand a command to the terminal than Linux does
+failures = []
+
+
+def check(ok, what):
+    print(("ok    " if ok else "FAIL  ") + what, flush=True)
+    if not ok:
+        failures.append(what)
+    return ok
+
+
+def run(cmd, env=None, timeout=120, **kw):
+    return subprocess.run(cmd, env=env, timeout=timeout, **kw)
+
+
+class Wine:
+    def __init__(self, prefix, preload):
+        self.env = dict(os.environ)
+        self.env.update(WINEPREFIX=str(prefix), WINEDEBUG="-all",
+                        WINEDLLOVERRIDES="mscoree,mshtml=", LD_PRELOAD=str(preload))
+        self.env.pop("QT_QPA_PLATFORM", None)
+        if not (prefix / "system.reg").exists():
+            prefix.mkdir(parents=True, exist_ok=True)
+            run(["wine", "wineboot", "-i"], env=self.env, timeout=300,
+                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+            self.wait()
+
+    def wait(self):
+        run(["wineserver", "-w"], env=self.env, timeout=120)
+
+    def cmd(self, args, timeout=120, display=None):
+        env = dict(self.env)
+        if display:
+            env["DISPLAY"] = display
+        else:
+            env.pop("DISPLAY", None)
+        # A killed program makes wineserver dump its objects on stderr: kept out of the way.
+        return run(["wine"] + [str(a) for a in args], env=env, timeout=timeout,
+                   capture_output=True)
+
+    def reg_add(self, key, name, value):
+        r = self.cmd(["reg", "add", key, "/v", name, "/t", "REG_SZ", "/d", value, "/f"])
+        self.wait()
+        return r.returncode == 0
+
+    def reg_query(self, key, name=None):
+        args = ["reg", "query", key] + (["/v", name] if name else [])
+        r = self.cmd(args)
+        return r.returncode, r.stdout.decode("utf-8", "replace")
+
+
+def win(path):
+    return "Z:" + str(path).replace("/", "\\")
+
+
+class Simulator:
+    def __init__(self, sim, work, name, link, extra=()):
+        self.log = work / f"{name}.log"
+        self.state = work / f"{name}.state"
+        self.proc = subprocess.Popen([str(sim), "--log", str(self.log), "--state", str(self.state),
+                                      *extra], stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
+        self.terminal = self.proc.stdout.readline().decode().strip()
+        if link:
+            link.unlink(missing_ok=True)
+            link.symlink_to(self.terminal)
+
+    def stop(self):
+        self.proc.terminate()
+        self.proc.wait(5)
+
+    def settle(self):
+        size, start = -1, time.monotonic()
+        while time.monotonic() - start < 5:
+            now = self.log.stat().st_size if self.log.exists() else 0
+            if now == size:
+                return
+            size = now
+            time.sleep(0.2)
+
+    def chunks(self):
+        out = []
+        for line in self.log.read_text().splitlines():
+            us, _, hexbytes = line.partition(" ")
+            out.append((int(us), bytes.fromhex(hexbytes)))
+        return out
+
+    def received(self):
+        return b"".join(b for _, b in self.chunks())
+
+    def command_times(self):
+        """When each command (from its '@' on) began to arrive, in ms, with its first bytes."""
+        data = self.received()
+        starts = [us / 1000 for us, chunk in self.chunks() for byte in chunk if byte == 0x40]
+        names = [c[:5] for c in data.split(b"@")[1:]]
+        return list(zip(starts, names))
+
+
+def gaps(times):
+    """The pauses between two commands of one conversation. The first @SETUP after a setting
+    command begins a new one (a verify's read): the port is closed and opened again before it,
+    which takes each system its own time."""
+    return [b - a for (a, an), (b, bn) in zip(times, times[1:])
+            if not (bn.startswith(b"SETUP") and not an.startswith(b"SETUP"))]
+
+
+def compare_pauses(what, linux_times, windows_times):
+    lg, wg = gaps(linux_times), gaps(windows_times)
+    if not check([n for _, n in linux_times] == [n for _, n in windows_times],
+                 f"{what}: {len(windows_times)} commands, as on Linux"):
+        return
+    # The simulator stamps arrivals: a command that Wine's serial layer hands on a few ms late
+    # makes the pause before it look that much longer and the one after it shorter.
+    short = [(i, round(l, 1), round(w, 1)) for i, (l, w) in enumerate(zip(lg, wg))
+             if w < l - JITTER_MS]
+    diffs = [w - l for l, w in zip(lg, wg)] or [0]
+    check(not short, f"{what}: every pause as long as on Linux within {JITTER_MS} ms "
+          f"(differences {min(diffs):+.1f} to {max(diffs):+.1f} ms over {len(wg)} pauses)"
+          f"{' ' + str(short[:3]) if short else ''}")
+
+
+def cli_steps(args, wine, app, work, link):
+    sim = args.build_linux / "norvo-sim"
+    cli = args.build_linux / "norvo-cli"
+    defaults = work / "defaults.norvo"
+    # The Windows program keeps its own settings file; the Linux one maps the terminal itself.
+    win_ini = work / "windows.ini"
+    steps = [
+        ("read", ["read", "-o", "{out}"], 0),
+        ("write --verify", ["write", str(defaults), "--verify"], 0),
+        ("exit", ["exit"], 0),
+    ]
+    for name, cmd, expected in steps:
+        results = {}
+        # Under Wine a reply that arrives while Qt Serial Port re-arms its wait for line events can
+        # go unseen until more bytes come (Wine counts new bytes from the wait's start): a run that
+        # lost the tracker's reply so is run once more, and said so.
+        for side in ("linux", "windows", "windows again"):
+            if side == "windows again":
+                if results["windows"][0] == expected:
+                    break
+                print(f"norvo-cli {name} under Wine: status {results['windows'][0]}; once more")
+            s = Simulator(sim, work, f"{side}-{name.split()[0]}", link if side == "windows" else None)
+            out = work / f"{side}-{name.split()[0]}.norvo"
+            try:
+                if side.startswith("windows"):
+                    side = "windows"
+                if side == "linux":
+                    argv = [str(cli)] + [c.replace("{out}", str(out)) for c in cmd] + [
+                        "--port", s.terminal, "--settings", str(work / "linux.ini")]
+                    r = run(argv, capture_output=True)
+                else:
+                    argv = [app / "norvo-cli.exe"] + [
+                        c.replace("{out}", win(out)).replace(str(defaults), win(defaults))
+                        for c in cmd] + ["--port", "COM1", "--settings", win(win_ini)]
+                    r = wine.cmd(argv, timeout=180)
+                s.settle()
+                results[side] = (r.returncode, s.received(), s.command_times(), out)
+            finally:
+                s.stop()
+        (lrc, lbytes, ltimes, lout), (wrc, wbytes, wtimes, wout) = results["linux"], results["windows"]
+        check(lrc == expected and wrc == expected,
+              f"norvo-cli {name}: exit status {wrc} under Wine, {lrc} on Linux")
+        check(wbytes == lbytes and len(wbytes) > 0,
+              f"norvo-cli {name}: {len(wbytes)} bytes on the wire, the same as the Linux build's")
+        compare_pauses(f"norvo-cli {name}", ltimes, wtimes)
+        if name == "read":
+            same = lout.exists() and wout.exists() and \
+                [l for l in lout.read_text().splitlines() if not l.startswith("#")] == \
+                [l for l in wout.read_text().splitlines() if not l.startswith("#")]
+            check(same, "norvo-cli read: the profile is the Linux build's")
+
+
+def write_ratio(args, wine, app, work, link, runs=3):
+    """First byte on the line to the program's exit, over the write's pauses; as the benchmark
+    measures the Linux norvo-cli, with this script playing the tracker."""
+    defaults = work / "defaults.norvo"
+    ratios, tails = [], []
+    for _ in range(runs):
+        master, slave = os.openpty()
+        link.unlink(missing_ok=True)
+        link.symlink_to(os.ttyname(slave))
+        env = dict(wine.env)
+        env.pop("DISPLAY", None)
+        proc = subprocess.Popen(["wine", str(app / "norvo-cli.exe"), "write", win(defaults),
+                                 "--port", "COM1", "--settings", win(work / "ratio.ini")],
+                                env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        first = last = None
+        while proc.poll() is None:
+            ready, _, _ = select.select([master], [], [], 0.005)
+            if ready:
+                try:
+                    os.read(master, 4096)
+                except OSError:
+                    pass
+                last = time.monotonic()
+                if first is None:
+                    first = time.monotonic()
+                    os.write(master, b"OK\r\n")
+        end = time.monotonic()
+        os.close(master)
+        os.close(slave)
+        if proc.returncode != 0 or first is None:
+            check(False, f"norvo-cli write for the ratio: status {proc.returncode}")
+            return None
+        ratios.append((end - first) * 1000 / PAUSES_MS)
+        tails.append((end - last) * 1000)
+        wine.wait()
+    ratio = sorted(ratios)[len(ratios) // 2]
+    print(f"norvo-cli.exe write under Wine: first byte to exit over {PAUSES_MS} ms of pauses, "
+          f"ratio {ratio:.4f} (goal <= 1.02); runs {', '.join(f'{r:.4f}' for r in ratios)}; "
+          f"last byte to exit {', '.join(f'{t:.0f}' for t in tails)} ms")
+    return ratio
+
+
+class Xvfb:
+    """A private X server on a free display number of its own, away from the low numbers other
+    programs on the machine pick."""
+
+    def __init__(self):
+        number = 100 + os.getpid() % 400
+        while Path(f"/tmp/.X{number}-lock").exists() or Path(f"/tmp/.X11-unix/X{number}").exists():
+            number += 1
+        self.display = f":{number}"
+        self.proc = subprocess.Popen(["Xvfb", self.display, "-screen", "0", "1024x768x24",
+                                      "-nolisten", "tcp"],
+                                     stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        end = time.monotonic() + 10
+        while not Path(f"/tmp/.X11-unix/X{number}").exists() and time.monotonic() < end:
+            time.sleep(0.1)
+
+    def stop(self):
+        self.proc.terminate()
+        self.proc.wait(5)
+
+
+def xdotool(display, *args):
+    return run(["xdotool", *args], env=dict(os.environ, DISPLAY=display), capture_output=True,
+               timeout=30).stdout.decode().strip()
+
+
+def window_steps(args, wine, app, work, link):
+    sim = Simulator(args.build_linux / "norvo-sim", work, "window", link)
+    x = Xvfb()
+    ini = app / "DURUzuv.ini"
+    ini.write_bytes(b"[DURUzuv]\r\npar5=COM1\r\n")
+    env = dict(wine.env, DISPLAY=x.display)
+    proc = subprocess.Popen(["wine", str(app / "norvo-config.exe")], env=env,
+                            stdout=subprocess.DEVNULL, stderr=open(work / "window.err", "wb"))
+    try:
+        wid, end = [], time.monotonic() + 90
+        while not wid and time.monotonic() < end and proc.poll() is None:
+            time.sleep(0.5)
+            wid = xdotool(x.display, "search", "--onlyvisible", "--name", "Norvo CONFIG").split()
+        print(f"program status {proc.poll()}, window {wid} after {time.monotonic() - end + 90:.1f} s")
+        if not check(bool(wid), "norvo-config.exe: its window appears on Xvfb"):
+            print((work / "window.err").read_text(errors="replace")[-2000:])
+            names = [xdotool(x.display, "getwindowname", w)
+                     for w in xdotool(x.display, "search", "--name", ".").split()]
+            print(f"windows on {x.display}: {names}")
+            return
+        wid = wid[0]
+        # The port scan runs once the window is drawn; clicks during it are not lost but wait.
+        time.sleep(5)
+        geometry = dict(line.strip().split(": ", 1) for line in
+                        xdotool(x.display, "getwindowgeometry", wid).splitlines()[1:])
+        width, height = (int(v) for v in geometry["Geometry"].split("x"))
+        # The form is 345 x 545; what the X window has more is Wine's frame: equal borders on
+        # the left, right and bottom, and the caption above.
+        border = (width - 345) // 2
+        top = height - 545 - border
+        print(f"window {width}x{height}, frame border {border}, caption {top}")
+        check(width >= 345 and height >= 545, "norvo-config.exe: the window has its size")
+
+        # The buttons' centres in the window's client area, as the form lays them out.
+        def click(cx, cy):
+            xdotool(x.display, "mousemove", "--window", wid, str(border + cx), str(top + cy),
+                    "click", "1")
+
+        def wait_log(predicate, seconds):
+            end = time.monotonic() + seconds
+            while time.monotonic() < end:
+                if sim.log.exists() and predicate(sim.received()):
+                    return True
+                time.sleep(0.2)
+            return False
+
+        for attempt in (1, 2):
+            click(59, 428)  # Load Default
+            time.sleep(1)
+            click(156, 428)  # Write Config
+            wrote = wait_log(lambda b: b"@17" in b, 30)
+            if wrote:
+                break
+            # A first start in a new Wine prefix (fonts, registry) can leave the window
+            # unresponsive for a while after it is shown.
+            print("no write seen after the clicks; once more")
+        check(wrote, "Write Config: the settings commands reach the simulator")
+        time.sleep(2)
+        sim.settle()
+        written = sim.received()
+        state = sim.state.read_bytes() if sim.state.exists() else b""
+        click(156, 396)  # Read Config
+        read = wait_log(lambda b: b[len(written):].count(b"@SETUP") >= 1, 30)
+        time.sleep(3)
+        check(read, "Read Config: @SETUP reaches the simulator again")
+        sim.settle()
+        shot = args.out / "window-wine.png"
+        shot.unlink(missing_ok=True)
+        print(f"Xvfb status {x.proc.poll()}, program status {proc.poll()}")
+        run(["import", "-display", x.display, "-window", wid, str(shot)], check=False)
+        check(shot.exists(), f"screenshot kept: {shot}")
+        check(len(state.splitlines()) > 10,
+              f"the simulator keeps the written settings ({len(state.splitlines())} report lines)")
+        (args.out / "window-wine.log").write_bytes(sim.log.read_bytes())
+        # The Linux window writes these same commands (tst_write): compared with norvo-cli's write.
+        linux_write = work / "linux-write.log"
+        if linux_write.exists():
+            cli_bytes = b"".join(bytes.fromhex(l.split(" ")[1])
+                                 for l in linux_write.read_text().splitlines())
+
+            def settings_commands(data):
+                return [c for c in data.split(b"@")[1:] if c[:2].isdigit()]
+            settings = settings_commands(cli_bytes)
+            window = settings_commands(written)
+            check(window == settings[:len(window)] and len(window) >= 16,
+                  f"Write Config: the {len(window)} settings commands are the Linux build's")
+    finally:
+        xdotool(x.display, "key", "--clearmodifiers", "alt+F4")
+        try:
+            proc.wait(5)
+        except subprocess.TimeoutExpired:
+            proc.kill()
+            proc.wait(5)
+        wine.wait()
+        x.stop()
+        sim.stop()
+        ini.unlink(missing_ok=True)
+
+
+def installer_steps(args, wine, work):
+    setup = next(args.build_windows.glob("norvo-config-*-windows-x64-setup.exe"), None)
+    if not check(setup is not None, "the installer exists"):
+        return
+    r = wine.cmd([setup, "/S", "/AllUsers"], timeout=300)
+    wine.wait()
+    check(r.returncode == 0, f"silent install: status {r.returncode}")
+    prefix = Path(wine.env["WINEPREFIX"])
+    target = prefix / "drive_c/Program Files/norvo-config"
+    stage = next((args.build_windows / "package").glob("norvo-config-*-windows-x64"))
+    expected = sorted(str(p.relative_to(stage)) for p in stage.rglob("*") if p.is_file())
+    installed = sorted(str(p.relative_to(target)) for p in target.rglob("*") if p.is_file()) \
+        if target.exists() else []
+    check(installed == sorted(expected + ["uninstall.exe"]),
+          f"installed under Program Files: the zip's {len(expected)} files and the uninstaller")
+    shortcut = list(prefix.glob("drive_c/ProgramData/Microsoft/Windows/Start Menu/Programs/Norvo CONFIG.lnk"))
+    check(bool(shortcut), "a Start-menu entry for all users")
+    rc, out = wine.reg_query(r"HKLM\Software\Classes\.norvo")
+    check(rc == 0 and "NorvoConfig.Profile" in out, ".norvo opens with the program")
+    rc, out = wine.reg_query(r"HKLM\Software\Classes\NorvoConfig.Profile\shell\open\command")
+    check(rc == 0 and "norvo-config.exe" in out, "the open command names norvo-config.exe")
+    rc, out = wine.reg_query(r"HKLM\Software\Classes\NorvoConfig.Profile\DefaultIcon")
+    check(rc == 0 and "norvo-config.exe,0" in out, "the .norvo files show the program's icon")
+    key = r"HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\norvo-config"
+    rc, out = wine.reg_query(key)
+    check(rc == 0 and "DisplayName" in out and "UninstallString" in out,
+          "an entry in Apps & features")
+
+    # A settings file the user made beside the program stays on uninstall.
+    (target / "DURUzuv.ini").write_bytes(b"[DURUzuv]\r\npar5=COM3\r\n")
+    r = wine.cmd([win(target / "uninstall.exe"), "/S", "/AllUsers"], timeout=300)
+    wine.wait()
+    # The uninstaller copies itself away and returns at once; its copy finishes in the background.
+    end = time.monotonic() + 60
+    while time.monotonic() < end and (target / "uninstall.exe").exists():
+        time.sleep(0.5)
+        wine.wait()
+    left = sorted(str(p.relative_to(target)) for p in target.rglob("*")) if target.exists() else []
+    check(left == ["DURUzuv.ini"], f"uninstalled: only the user's settings file is left ({left})")
+    check(not shortcut[0].exists() if shortcut else True, "uninstalled: the Start-menu entry is gone")
+    check(wine.reg_query(r"HKLM\Software\Classes\.norvo")[0] != 0 and
+          wine.reg_query(r"HKLM\Software\Classes\NorvoConfig.Profile")[0] != 0 and
+          wine.reg_query(key)[0] != 0, "uninstalled: the association and the Apps entry are gone")
+    shutil.rmtree(target, ignore_errors=True)
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("--build-windows", type=Path, default=ROOT / "build-windows")
+    parser.add_argument("--build-linux", type=Path, default=ROOT / "build")
+    parser.add_argument("--shared", type=Path,
+                        default=Path(os.environ.get("NORVO_SHARED", ROOT.parent / "shared")))
+    parser.add_argument("--out", type=Path, default=None)
+    parser.add_argument("--prefix", type=Path, default=None,
+                        help="the Wine prefix (default: a new one in a temporary folder)")
+    parser.add_argument("--steps", default="cli,ratio,window,installer",
+                        help="which of cli, ratio, window and installer to run")
+    args = parser.parse_args()
+    args.build_windows = args.build_windows.resolve()
+    args.build_linux = args.build_linux.resolve()
+    args.out = (args.out or args.build_windows / "wine-e2e").resolve()
+    args.out.mkdir(parents=True, exist_ok=True)
+
+    with tempfile.TemporaryDirectory(prefix="norvo-wine-") as tmp:
+        work = Path(tmp)
+        preload = work / "pty-modem-lines.so"
+        run(["gcc", "-shared", "-fPIC", "-O2", str(args.shared / "qt-mingw/wine/pty-modem-lines.c"),
+             "-o", str(preload), "-ldl"], check=True)
+        stage = next((args.build_windows / "package").glob("norvo-config-*-windows-x64"))
+        app = work / "app"
+        shutil.copytree(stage, app)
+        shutil.copy(args.build_windows / "Qt6SerialPort.dll", app / "Qt6SerialPort.dll")
+        prefix = args.prefix or work / "wine"
+        start = time.monotonic()
+        wine = Wine(prefix, preload)
+        print(f"Wine prefix ready in {time.monotonic() - start:.0f} s")
+        link = work / "com1"
+        link.symlink_to("/dev/null")
+        check(wine.reg_add(r"HKLM\Software\Wine\Ports", "COM1", str(link)),
+              "COM1 mapped in Wine's registry")
+
+        # The factory settings as a profile, for the writes.
+        run([str(args.build_linux / "norvo-cli"), "defaults", "-o", str(work / "defaults.norvo")],
+            check=True, capture_output=True)
+        steps = args.steps.split(",")
+        if "cli" in steps:
+            cli_steps(args, wine, app, work, link)
+        if "ratio" in steps:
+            ratio = write_ratio(args, wine, app, work, link)
+            if ratio is not None:
+                (args.out / "write-ratio.txt").write_text(f"{ratio:.4f}\n")
+        if "window" in steps:
+            window_steps(args, wine, app, work, link)
+        if "installer" in steps:
+            installer_steps(args, wine, work)
+        wine.cmd(["wineboot", "-k"])
+        wine.wait()
+
+    print(f"{len(failures)} failed" if failures else "all passed")
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
