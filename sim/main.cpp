@@ -10,7 +10,6 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QSocketNotifier>
 
 #include <csignal>
@@ -58,14 +57,23 @@ int positiveNumber(const QCommandLineParser &parser, const QString &option)
     return value;
 }
 
+// A reader sees the old state or the new one whole. The file is no record to keep through a
+// crash, and a sync to the disk here would hold up the reading of the next command for as long as
+// the disk takes (tens of milliseconds while it writes back a build), longer than the pauses the
+// tests measure between commands.
 bool writeState(const QString &path, const TrackerModel &model)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
+    const QString partial = path + QStringLiteral(".new");
+    QFile file(partial);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
         return false;
     for (const QByteArray &line : model.reportLines())
         file.write(line + '\n');
-    return file.commit();
+    if (!file.flush())
+        return false;
+    file.close();
+    return ::rename(QFile::encodeName(partial).constData(), QFile::encodeName(path).constData()) ==
+           0;
 }
 
 } // namespace
