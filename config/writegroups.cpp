@@ -384,7 +384,7 @@ bool checkPasses(WriteCheck check, const FieldAccess &fields)
     return false;
 }
 
-QString checkFailureMessage(WriteCheck check)
+QString checkFailureMessage(WriteCheck check, bool listItems)
 {
     switch (check) {
     case WriteCheck::None:
@@ -404,9 +404,10 @@ QString checkFailureMessage(WriteCheck check)
     case WriteCheck::TransModeItem: {
         const ItemCheck item = *itemCheck(check);
         const QString label = QString::fromUtf16(item.label);
-        return writeError(label + u"必须是列表中的一项"_s,
-                          label + u" Must be one of "_s + Fields::items(item.field).join(u", "_s) +
-                              u" ."_s);
+        const QString english =
+            listItems ? u" Must be one of "_s + Fields::items(item.field).join(u", "_s)
+                      : u" Must be an item of its list"_s;
+        return writeError(label + u"必须是列表中的一项"_s, label + english + u" ."_s);
     }
     case WriteCheck::OutputModeChosen:
         return writeError(u"Output必须选择一项"_s, u"Output Must be one of "_s +

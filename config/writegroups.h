@@ -77,8 +77,10 @@ struct WriteOutcome
 WriteOutcome runWrite(FieldAccess &fields, WriteSink &sink);
 
 bool checkPasses(WriteCheck check, const FieldAccess &fields);
-// The two-line status message shown when a check fails.
-QString checkFailureMessage(WriteCheck check);
+// The two-line status message shown when a check fails. A list's items are named unless
+// listItems is false: a check that fails part-way through a write says what was written as well,
+// and the items would no longer fit the display (the list beside the message shows them).
+QString checkFailureMessage(WriteCheck check, bool listItems = true);
 
 // Everything that would stop the write part-way or leave a group unsent, checked before the
 // first group: every check, numbers that cannot be encoded, and texts that have no one-byte

@@ -495,8 +495,9 @@ Session::Error Session::endWrite(const WriteOutcome &outcome)
 
     switch (outcome.end) {
     case WriteOutcome::End::CheckFailed:
-        return fail(Error::Check, Messages::writeCheckFailed(checkFailureMessage(outcome.check),
-                                                             outcome.groupsSent()));
+        return fail(Error::Check,
+                    Messages::writeCheckFailed(checkFailureMessage(outcome.check, false),
+                                               outcome.groupsSent()));
     case WriteOutcome::End::Unsendable:
         return fail(Error::Unsendable,
                     Messages::writeUnsendable(outcome.label(), outcome.groupsSent()));

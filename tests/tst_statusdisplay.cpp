@@ -144,7 +144,7 @@ private slots:
               WriteCheck::OutputModeChosen, WriteCheck::TransModeItem}) {
             QTest::addRow("check %d", int(check)) << checkFailureMessage(check);
             QTest::addRow("check %d during the write", int(check))
-                << Messages::writeCheckFailed(checkFailureMessage(check), 12);
+                << Messages::writeCheckFailed(checkFailureMessage(check, false), 12);
         }
         const struct
         {
