@@ -78,6 +78,21 @@ Run run(const QStringList &args, int timeoutMs = 30000, const QStringList &local
     return result;
 }
 
+// The factory settings as a profile in file, each change made in its text; false when the
+// profile could not be made or a text to change is not in it.
+bool writeDefaultsWith(const QString &file, const QList<std::pair<QByteArray, QByteArray>> &changes)
+{
+    if (run({u"defaults"_s, u"-o"_s, file}).status != 0)
+        return false;
+    QByteArray profile = readFile(file);
+    for (const auto &[from, to] : changes) {
+        if (!profile.contains(from))
+            return false;
+        profile.replace(from, to);
+    }
+    return writeFile(file, profile);
+}
+
 // The simulator's settings without its version line, which no profile holds.
 QList<QByteArray> settingsOf(const Simulator &sim)
 {
@@ -183,13 +198,11 @@ void TestCli::verifyListsWhatTheTrackerRefused()
     Simulator sim;
     QVERIFY(sim.start(settings, 3, {u"--refuse"_s, u"16"_s}));
     const QString file = dir.filePath(u"uhf.norvo"_s);
-    QVERIFY(run({u"defaults"_s, u"-o"_s, file}).status == 0);
-    QByteArray profile = readFile(file);
-    profile.replace("Frequency=144.6400", "Frequency=430.1250");
-    profile.replace("BeepEnable=1", "BeepEnable=0");
-    // Said, and sent as they stand.
-    profile.replace("StatusText=NORVO", "StatusText=NORVO club station\nAntena=dipole");
-    QVERIFY(writeFile(file, profile));
+    QVERIFY(writeDefaultsWith(
+        file, {{"Frequency=144.6400", "Frequency=430.1250"},
+               {"BeepEnable=1", "BeepEnable=0"},
+               // Said, and sent as they stand.
+               {"StatusText=NORVO", "StatusText=NORVO club station\nAntena=dipole"}}));
 
     const Run write =
         run({u"write"_s, file, u"--verify"_s, u"--port"_s, u"COM3"_s, u"--settings"_s, settings});
@@ -265,10 +278,7 @@ void TestCli::badProfileSendsNothing()
     Simulator sim;
     QVERIFY(sim.start(settings, 3));
     const QString file = dir.filePath(u"bad.norvo"_s);
-    QVERIFY(run({u"defaults"_s, u"-o"_s, file}).status == 0);
-    QByteArray profile = readFile(file);
-    QVERIFY(profile.contains(from));
-    QVERIFY(writeFile(file, profile.replace(from, to)));
+    QVERIFY(writeDefaultsWith(file, {{from, to}}));
 
     const Run write = run({u"write"_s, file, u"--port"_s, u"COM3"_s, u"--settings"_s, settings});
     QCOMPARE(write.status, 3);
@@ -813,17 +823,13 @@ void TestCli::dryRunListsWhatTheWriteSends()
     QTemporaryDir dir;
     const QString settings = settingsIn(dir);
     const QString file = dir.filePath(u"odd.norvo"_s);
-    QVERIFY(run({u"defaults"_s, u"-o"_s, file}).status == 0);
-    QByteArray profile = readFile(file);
-    for (const auto &[from, to] :
-         {std::pair{"Ssid=9", "Ssid=12"}, std::pair{"MapCorrection=0", "MapCorrection=1"},
-          std::pair{"LongitudeOffset=0", "LongitudeOffset=-16"},
-          std::pair{"VirtualGps=0", "VirtualGps=1"},
-          std::pair{"StatusText=NORVO", "StatusText=\"a\\\\b\""},
-          std::pair{"VirtualGpsPosition=!3035.00N/11417.00ErPHG1010",
-                    "VirtualGpsPosition=!3035.00N/11417.00ErPHG10"}})
-        profile.replace(from, to);
-    QVERIFY(writeFile(file, profile));
+    QVERIFY(writeDefaultsWith(file, {{"Ssid=9", "Ssid=12"},
+                                     {"MapCorrection=0", "MapCorrection=1"},
+                                     {"LongitudeOffset=0", "LongitudeOffset=-16"},
+                                     {"VirtualGps=0", "VirtualGps=1"},
+                                     {"StatusText=NORVO", "StatusText=\"a\\\\b\""},
+                                     {"VirtualGpsPosition=!3035.00N/11417.00ErPHG1010",
+                                      "VirtualGpsPosition=!3035.00N/11417.00ErPHG10"}}));
 
     Simulator sim;
     QVERIFY(sim.start(settings, 3));
@@ -865,10 +871,7 @@ void TestCli::dryRunRefusesWhatTheWriteRefuses()
     QTemporaryDir dir;
     const QString settings = settingsIn(dir);
     const QString file = dir.filePath(u"bad.norvo"_s);
-    QVERIFY(run({u"defaults"_s, u"-o"_s, file}).status == 0);
-    QByteArray profile = readFile(file);
-    profile.replace("DelayTime=0015", "DelayTime=15");
-    QVERIFY(writeFile(file, profile));
+    QVERIFY(writeDefaultsWith(file, {{"DelayTime=0015", "DelayTime=15"}}));
     const Run dry = run({u"write"_s, file, u"--dry-run"_s, u"--settings"_s, settings});
     QCOMPARE(dry.status, 3);
     QVERIFY(dry.out.isEmpty());
@@ -957,10 +960,7 @@ void TestCli::connectCallsWritesAndLetsGo()
     QTemporaryDir dir;
     const QString settings = settingsIn(dir);
     const QString file = dir.filePath(u"club.norvo"_s);
-    QVERIFY(run({u"defaults"_s, u"-o"_s, file}).status == 0);
-    QByteArray profile = readFile(file);
-    profile.replace("Callsign=NOCALL", "Callsign=BG7CLB");
-    QVERIFY(writeFile(file, profile));
+    QVERIFY(writeDefaultsWith(file, {{"Callsign=NOCALL", "Callsign=BG7CLB"}}));
 
     Simulator sim;
     QVERIFY(sim.start(settings, 3, {u"--answer-from"_s, u"2"_s}));
