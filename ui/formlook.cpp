@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <QValidator>
 
 using namespace Qt::StringLiterals;
@@ -178,13 +179,39 @@ struct TextRoom
     bool fits() const { return needed <= room; }
 };
 
+// At least the width a one-line text takes, found without shaping it: its characters' advances
+// side by side, with a sixteenth more and a pixel for kerning that moves glyphs apart and for
+// rounding. Shaping every text, the 91 items of each offset list among them, was most of the
+// time the window spent before it was first drawn; only a text whose bound does not fit is
+// shaped. nullopt: a text with characters that only shaping measures (surrogate pairs, marks).
+std::optional<int> widthBound(const QFontMetricsF &metrics, const QString &text)
+{
+    qreal sum = 0;
+    for (const QChar c : text) {
+        if (c.isSurrogate() || c.isMark())
+            return std::nullopt;
+        sum += metrics.horizontalAdvance(c);
+    }
+    return int(std::ceil(sum * 17 / 16)) + 1;
+}
+
+// The width of a one-line text, shaped, or the bound above where that already fits the room: all
+// that matters of a text that fits is that it does.
+int lineWidth(const QFont &font, const QString &text, int room)
+{
+    const std::optional<int> bound = widthBound(QFontMetricsF(font), text);
+    if (bound && *bound <= room)
+        return *bound;
+    return QFontMetrics(font).horizontalAdvance(text);
+}
+
 TextRoom textRoom(const QWidget *w, const QFont &font)
 {
     const QFontMetrics metrics(font);
     if (const auto *label = qobject_cast<const QLabel *>(w)) {
         const QRect room = label->contentsRect();
         if (!label->wordWrap())
-            return {metrics.horizontalAdvance(label->text()), room.width()};
+            return {lineWidth(font, label->text(), room.width()), room.width()};
         const QRect needed =
             metrics.boundingRect(room, Qt::TextWordWrap | label->alignment(), label->text());
         if (needed.width() > room.width())
@@ -192,25 +219,30 @@ TextRoom textRoom(const QWidget *w, const QFont &font)
         return {needed.height(), room.height()};
     }
     if (const auto *box = qobject_cast<const QComboBox *>(w)) {
-        int widest = metrics.horizontalAdvance(box->currentText());
-        for (int i = 0; i < box->count(); ++i)
-            widest = std::max(widest, metrics.horizontalAdvance(box->itemText(i)));
+        // The frame and the arrow take the same room whatever the text's width.
         QStyleOptionComboBox option;
         option.initFrom(box);
         option.editable = box->isEditable();
-        const QSize needed = box->style()->sizeFromContents(QStyle::CT_ComboBox, &option,
-                                                            QSize(widest, metrics.height()), box);
-        return {widest, box->width() - (needed.width() - widest)};
+        const QSize content(box->width(), metrics.height());
+        const QSize whole =
+            box->style()->sizeFromContents(QStyle::CT_ComboBox, &option, content, box);
+        const int room = box->width() - (whole.width() - content.width());
+        int widest = lineWidth(font, box->currentText(), room);
+        for (int i = 0; i < box->count(); ++i)
+            widest = std::max(widest, lineWidth(font, box->itemText(i), room));
+        return {widest, room};
     }
     if (const auto *push = qobject_cast<const QPushButton *>(w)) {
         const int margin = push->style()->pixelMetric(QStyle::PM_ButtonMargin, nullptr, push);
-        return {metrics.horizontalAdvance(push->text()), push->width() - 2 * margin};
+        const int room = push->width() - 2 * margin;
+        return {lineWidth(font, push->text(), room), room};
     }
     if (const auto *button = qobject_cast<const QAbstractButton *>(w)) {
         const int indicator =
             button->style()->pixelMetric(QStyle::PM_IndicatorWidth, nullptr, button) +
             button->style()->pixelMetric(QStyle::PM_CheckBoxLabelSpacing, nullptr, button);
-        return {metrics.horizontalAdvance(button->text()), button->width() - indicator};
+        const int room = button->width() - indicator;
+        return {lineWidth(font, button->text(), room), room};
     }
     return {0, 0};
 }
@@ -239,6 +271,7 @@ void fitFont(QWidget *w)
         return;
     QFont font = inherited;
     const auto fitsAt = [&](qreal size) {
+        qWarning("PROBE %s %.1f", qPrintable(w->objectName()), size);
         font.setPointSizeF(size);
         return textRoom(w, font).fits();
     };
@@ -250,5 +283,6 @@ void fitFont(QWidget *w)
     while (size > SmallestPointSize && !fitsAt(size))
         size -= 0.5;
     font.setPointSizeF(size);
+    qWarning("FIT %s -> %.1f (guess %.1f, needed %d room %d)", qPrintable(w->objectName()), size, guess, first.needed, first.room);
     w->setFont(font);
 }
