@@ -2,9 +2,13 @@
 // norvo-cli: the conversation with the tracker from a shell. Messages go to stderr,
 // data (a profile, the port list, the differences a verify found) to stdout, and the exit status
 // tells what kind of failure ended it.
+#include "cli/clisession.h"
 #include "cli/dryrun.h"
+#include "cli/exitstatus.h"
 #include "cli/interrupt.h"
 #include "cli/language.h"
+#include "cli/portchoice.h"
+#include "cli/profileoutput.h"
 #include "cli/terminalview.h"
 #include "config/aprsposition.h"
 #include "config/defaults.h"
@@ -13,7 +17,6 @@
 #include "config/profile.h"
 #include "config/writegroups.h"
 #include "link/inifile.h"
-#include "link/portnames.h"
 #include "link/serialtrace.h"
 #include "link/timedwait.h"
 #include "session/messages.h"
@@ -22,274 +25,10 @@
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
-#include <QTemporaryFile>
-
-#include <cstdio>
-#include <set>
 
 using namespace Qt::StringLiterals;
 
 namespace {
-
-// The exit statuses, one per kind of failure (README, "The command line: norvo-cli").
-enum Status
-{
-    Success = 0,
-    Unexpected = 1,  // something this program did not foresee
-    Usage = 2,       // the command line is wrong
-    FileProblem = 3, // a profile cannot be read, is not one, fails the checks, or cannot be written
-    PortProblem = 4, // the port cannot be opened, or failed while in use
-    NoAnswer = 5,    // the tracker never answered, or sent no report
-    NotAcknowledged = 6, // a write went out whole but the tracker did not acknowledge it
-    Differs = 7,         // --verify read back settings that differ from the file
-    Interrupted = 130,   // Ctrl+C (or SIGTERM); the port is closed
-};
-
-const QString PortMap = u"PortMap"_s;
-
-Status statusFor(Session::Error error)
-{
-    switch (error) {
-    case Session::Error::None:
-        return Success;
-    case Session::Error::Port:
-    case Session::Error::LineDropped:
-    case Session::Error::SendFailed:
-        return PortProblem;
-    case Session::Error::NoAnswer:
-    case Session::Error::NoReport:
-        return NoAnswer;
-    case Session::Error::Check:
-    case Session::Error::Unsendable:
-        return FileProblem;
-    case Session::Error::NotAcknowledged:
-        return NotAcknowledged;
-    case Session::Error::Stopped:
-        return Interrupted;
-    case Session::Error::Busy:
-        break;
-    }
-    return Unexpected;
-}
-
-void printData(const QByteArray &bytes)
-{
-    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stdout);
-    std::fflush(stdout);
-}
-
-// The port numbers the settings file maps in PortMap, beyond those the built-in map knows.
-QList<int> mappedPorts(const IniFile &settings)
-{
-    QList<int> numbers;
-    for (const QString &key : settings.keys(PortMap)) {
-        const auto n = PortNames::number(key.toUpper());
-        if (n && key.startsWith(u"COM"_s, Qt::CaseInsensitive))
-            numbers.append(*n);
-    }
-    return numbers;
-}
-
-QString canonical(const QString &path)
-{
-    const QString resolved = QFileInfo(path).canonicalFilePath();
-    return resolved.isEmpty() ? path : resolved;
-}
-
-// The ports of the user's settings file, and a device named with --port under a port name of
-// its own. Nothing is written anywhere: the device stays in memory, and the sessions keep their
-// line settings in memory, so a shell tool never changes what the window remembers.
-class PortChoice : public SettingsFilePorts
-{
-public:
-    explicit PortChoice(const QString &userSettings)
-        : SettingsFilePorts(userSettings), m_settings(userSettings)
-    {
-    }
-
-    // Empty error when the port could be set up.
-    QString prepare(const QString &port)
-    {
-        // Read as the window reads it: a FIFO, a device or a huge file is refused, not waited on,
-        // and the tool goes on without it as the window does.
-        m_settings.contents();
-        if (m_settings.problem() != IniFile::Problem::None)
-            tell(Language::say(u"%1 ; going on without it"_s, u"%1；不用它，继续"_s)
-                     .arg(m_settings.problemString()));
-        if (port.isEmpty() || (port.startsWith(u"COM"_s) && PortNames::number(port))) {
-            m_port = port;
-            return {};
-        }
-        if (!port.contains(u'/'))
-            return u"--port takes a port name (COM3) or a device path (/dev/ttyUSB0), not \"%1\""_s
-                .arg(port);
-
-        // The port number that already stands for the device keeps its name in messages.
-        for (const QString &name : knownPorts()) {
-            const QString device = SettingsFilePorts::device(name);
-            if (!device.isEmpty() && canonical(device) == canonical(port)) {
-                m_port = name;
-                return {};
-            }
-        }
-        int free = PortNames::ScannedPorts + 1;
-        while (!SettingsFilePorts::device(PortNames::name(free)).isEmpty())
-            ++free;
-        m_port = PortNames::name(free);
-        m_device = port;
-        return {};
-    }
-
-    // The port given with --port, under its port name; empty when none was given.
-    QString port() const { return m_port; }
-    // --trace: every session of the run records its port here; nullptr without.
-    SerialTrace *trace() const { return m_trace; }
-    void setTrace(SerialTrace *trace) { m_trace = trace; }
-
-    QString device(const QString &portName) const override
-    {
-        if (!m_device.isEmpty() && portName == m_port)
-            return m_device;
-        return SettingsFilePorts::device(portName);
-    }
-
-private:
-    // The window's ports and the ones the settings file maps beyond them.
-    QStringList knownPorts() const
-    {
-        std::set<int> numbers;
-        for (int n : PortNames::scanned())
-            numbers.insert(n);
-        for (int n : mappedPorts(m_settings))
-            numbers.insert(n);
-        QStringList names;
-        for (int n : numbers)
-            names.append(PortNames::name(n));
-        return names;
-    }
-
-    SerialTrace *m_trace = nullptr;
-    IniFile m_settings;
-    QString m_port;
-    QString m_device; // the device path given with --port, when it was one
-};
-
-// One command's conversation: the fields in memory, the terminal as its view, the line settings
-// kept in memory, on the port given, else on the one the window used last.
-class CliSession
-{
-public:
-    CliSession(PortChoice &choice, FieldAccess &fields, bool quiet = false)
-        : m_view(choice.port()),
-          m_session(choice.mapFile(), choice, fields, m_view, Session::Storage::Memory)
-    {
-        m_view.setQuiet(quiet);
-        m_session.setTrace(choice.trace());
-        if (choice.port().isEmpty())
-            m_view.setPortText(m_session.rememberedPort());
-    }
-    Session &operator*() { return m_session; }
-    Session *operator->() { return &m_session; }
-    TerminalView &view() { return m_view; }
-
-private:
-    TerminalView m_view;
-    Session m_session;
-};
-
-// What a profile holds that is taken otherwise than it reads: texts longer than their boxes
-// (sent whole), and keys that name no field (kept, but they set nothing).
-void tellNotes(const QList<ProfileError> &warnings, const QString &path = {},
-               const QStringList &unknownKeys = {})
-{
-    for (const ProfileError &warning : warnings)
-        tell(u"warning: "_s + warning.message());
-    if (!unknownKeys.isEmpty())
-        tell(u"warning: %1: keys not recognised: %2"_s.arg(path, unknownKeys.join(u", "_s)));
-}
-
-bool toStdout(const QString &path)
-{
-    return path.isEmpty() || path == u"-";
-}
-
-// Why the profile could not be saved to path, known before anything else is done: a read whose
-// file then fails has cost a restart of the tracker. Empty when it can be saved. An existing
-// file is replaced only when asked to, as the window's save dialog asks.
-QString outputProblem(const QString &path, bool replace)
-{
-    if (toStdout(path))
-        return {};
-    const QFileInfo file(path);
-    if (file.isDir())
-        return u"%1 is a folder"_s.arg(path);
-    if (file.exists() && !replace)
-        return u"%1 exists; --force replaces it"_s.arg(path);
-    const QString folder = file.absolutePath();
-    const QFileInfo folderInfo(folder);
-    if (!folderInfo.exists())
-        return u"cannot save to %1: the folder %2 does not exist"_s.arg(path, folder);
-    if (!folderInfo.isDir())
-        return u"cannot save to %1: %2 is not a folder"_s.arg(path, folder);
-    // The file is saved as a new file beside it, renamed over it once whole: what must be
-    // possible is making a file in the folder.
-    QTemporaryFile probe(QDir(folder).filePath(u".norvo-cli-XXXXXX"_s));
-    if (!probe.open())
-        return u"cannot save to %1: %2"_s.arg(path, probe.errorString());
-    return {};
-}
-
-// A profile to a file, or to stdout when none is named.
-Status output(const Profile &profile, const QString &path)
-{
-    const QString program = Messages::ProgramAndVersion;
-    QList<ProfileError> warnings;
-    if (toStdout(path)) {
-        ProfileError error;
-        const auto bytes = profile.written(program, u"stdout"_s, &error, &warnings);
-        if (!bytes) {
-            tell(u"cannot write the settings: "_s + error.message());
-            return FileProblem;
-        }
-        tellNotes(warnings);
-        printData(*bytes);
-        return Success;
-    }
-    QString error;
-    if (!profile.save(path, program, &error, &warnings)) {
-        tell(Language::say(u"cannot save the settings: %1"_s, u"设置无法保存：%1"_s).arg(error));
-        return FileProblem;
-    }
-    tellNotes(warnings);
-    tell(Language::say(u"settings saved to %1"_s, u"设置已保存到 %1"_s).arg(path));
-    return Success;
-}
-
-// Ctrl+C stops a running read as the window's "Stop" does, and a running write at its next
-// pause.
-void stopOnInterrupt(Session &session, InterruptWatch &watch)
-{
-    QObject::connect(&watch, &InterruptWatch::interrupted, &session,
-                     [&session] { session.stop(); });
-}
-
-// A read into the fields, Ctrl+C stopping it (and Enter, when given a watch of it).
-Session::Error readInto(FieldAccess &fields, PortChoice &choice, InterruptWatch &watch,
-                        bool askForRestart = false, bool quiet = false, EnterWatch *enter = nullptr)
-{
-    CliSession session(choice, fields, quiet);
-    if (askForRestart)
-        session.view().askForRestartWhenCalling();
-    stopOnInterrupt(*session, watch);
-    if (enter)
-        QObject::connect(enter, &EnterWatch::pressed, &*session, [&session] { session->stop(); });
-    if (watch.wasInterrupted())
-        return Session::Error::Stopped;
-    return session->read();
-}
 
 Status commandRead(PortChoice &choice, const QString &outputPath, InterruptWatch &watch)
 {
@@ -779,11 +518,9 @@ int main(int argc, char *argv[])
         }
     }
 
-    if (const QString problem = outputProblem(parser.value(out), parser.isSet(force));
-        !problem.isEmpty()) {
-        tell(problem);
-        return FileProblem;
-    }
+    if (const Status status = checkOutput(parser.value(out), parser.isSet(force));
+        status != Success)
+        return status;
     if (command == u"defaults")
         return commandDefaults(parser.value(out));
 
