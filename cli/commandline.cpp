@@ -9,8 +9,6 @@
 #include "link/serialtrace.h"
 #include "session/session.h"
 
-#include <QCoreApplication>
-
 #include <utility>
 
 using namespace Qt::StringLiterals;

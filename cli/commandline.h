@@ -29,8 +29,6 @@ class CommandLine
 public:
     CommandLine();
     ~CommandLine();
-    CommandLine(const CommandLine &) = delete;
-    CommandLine &operator=(const CommandLine &) = delete;
 
     // The arguments read, and the language of the messages chosen. The status to end with when
     // the run ends here: --help, --version, or a usage error (told).
