@@ -100,6 +100,7 @@ int main(int argc, char *argv[])
         {"answer-from", "Answer @SETUP only from the Nth one on.", "N"},
         {"never-answer", "Never answer @SETUP."},
         {"answer-until-exit", "Answer @SETUP no more after the first @EXIT."},
+        {"no-report", "Answer @DISP with no report."},
         {"ack", "Acknowledge setting commands: each, last (only @17) or never.", "MODE"},
         {"garbage", "Send a line of noise before every reply line."},
         {"hangup-after", "Hang up on the Nth received command instead of answering it.", "N"},
@@ -118,6 +119,7 @@ int main(int argc, char *argv[])
     if (parser.isSet("never-answer"))
         options.answerFrom = 0;
     options.answerUntilExit = parser.isSet("answer-until-exit");
+    options.noReport = parser.isSet("no-report");
     if (parser.isSet("ack")) {
         const QString mode = parser.value("ack");
         if (mode == "each")

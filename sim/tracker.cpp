@@ -311,8 +311,10 @@ void Tracker::handle(const QByteArray &command)
             reply = replyLine("SETUP") + QByteArray(m_options.longLine, 'X');
         }
     } else if (command == "@DISP") {
-        for (const QByteArray &line : m_model.reportLines())
-            reply += replyLine(line);
+        if (!m_options.noReport) {
+            for (const QByteArray &line : m_model.reportLines())
+                reply += replyLine(line);
+        }
     } else if (command == "@EXIT") {
         if (m_inSetupMode)
             qInfo("set-up mode left");

@@ -59,6 +59,8 @@ struct TrackerOptions
     // After its first "@EXIT" it answers "@SETUP" no more, as a tracker that is called only while
     // it starts up; the next call needs the next tracker.
     bool answerUntilExit = false;
+    // Answers "@SETUP" but sends no report for "@DISP", as a tracker whose report is lost.
+    bool noReport = false;
     AckMode ack = AckMode::Each;
     bool garbage = false;
     int hangUpAfter = 0; // 0: never

@@ -499,10 +499,10 @@ void TestCli::lastWordsTellHowItEnded_data()
     QTest::newRow("read into a file")
         << QStringList{u"read"_s, u"--port"_s, u"COM3"_s, u"-o"_s, u"@file"_s} << plain << true
         << u"settings saved to @file"_s << QByteArray("@SETUP@SETUP@DISP");
-    QTest::newRow("read, no answer")
-        << QStringList{u"read"_s, u"--port"_s, u"COM3"_s} << QStringList{u"--never-answer"_s}
-        << true << u"Please restart Norvo......Connection 20/20Times......Connection fails"_s
-        << QByteArray("@SETUP").repeated(20);
+    // (The twenty calls of a tracker that never answers, ten seconds, are timed in the read test.)
+    QTest::newRow("read, no report")
+        << QStringList{u"read"_s, u"--port"_s, u"COM3"_s} << QStringList{u"--no-report"_s} << true
+        << u"Read fails"_s << QByteArray("@SETUP@SETUP@DISP");
 }
 
 void TestCli::lastWordsTellHowItEnded()
@@ -989,14 +989,14 @@ void TestCli::connectCallsWritesAndLetsGo()
     deaf.settle();
     QVERIFY(deaf.received().endsWith("@171@EXIT@EXIT"));
 
+    // A call answered without the report: nothing is written, and the tracker is left alone.
     Simulator silent;
-    QVERIFY(silent.start(settings, 5, {u"--never-answer"_s}));
+    QVERIFY(silent.start(settings, 5, {u"--no-report"_s}));
     const Run unanswered =
-        run({u"write"_s, file, u"--connect"_s, u"--port"_s, u"COM5"_s, u"--settings"_s, settings},
-            40000);
+        run({u"write"_s, file, u"--connect"_s, u"--port"_s, u"COM5"_s, u"--settings"_s, settings});
     QCOMPARE(unanswered.status, 5);
     silent.settle();
-    QCOMPARE(silent.received(), QByteArray("@SETUP").repeated(20));
+    QCOMPARE(silent.received(), QByteArray("@SETUP@SETUP@DISP"));
 }
 
 // --repeat: tracker after tracker, each a new simulator on the same port (the cable moved to the
