@@ -4,6 +4,7 @@
 #include "cli/language.h"
 #include "link/consoletext.h"
 
+#include <cstdio>
 #include <QRegularExpression>
 #include <QStringList>
 
@@ -46,6 +47,12 @@ void tell(const QString &text)
     for (const QString &line : withPortCalledByPath(text).split(u'\n'))
         lines.append(u"norvo-cli: "_s + line);
     ConsoleText::writeError(lines.join(u'\n'));
+}
+
+void printData(const QByteArray &bytes)
+{
+    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stdout);
+    std::fflush(stdout);
 }
 
 void TerminalView::showStatus(const QString &text)

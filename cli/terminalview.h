@@ -3,6 +3,7 @@
 
 #include "session/sessionview.h"
 
+#include <QByteArray>
 #include <QString>
 
 // The session's view on a terminal: statuses go to stderr as the window would show them, a
@@ -37,6 +38,8 @@ private:
 
 // A message to stderr, the program's name in front of each of its lines.
 void tell(const QString &text);
+// Data (a profile, the port list, the differences a verify found) to stdout, as it is.
+void printData(const QByteArray &bytes);
 
 // The port the session knows as portName (COM17) was given on the command line as the device
 // path: every message from here on calls it by that path, which is how the user knows it.

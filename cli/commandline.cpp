@@ -1,0 +1,163 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "cli/commandline.h"
+
+#include "cli/commands.h"
+#include "cli/language.h"
+#include "cli/profileoutput.h"
+#include "cli/terminalview.h"
+#include "link/inifile.h"
+#include "link/serialtrace.h"
+#include "session/session.h"
+
+#include <utility>
+
+using namespace Qt::StringLiterals;
+
+CommandLine::CommandLine()
+    : m_help(m_parser.addHelpOption()), m_version(u"version"_s, u"Show the program's version."_s),
+      m_port(u"port"_s, u"The port: COMn or a device path."_s, u"PORT"_s),
+      m_out({u"o"_s, u"output"_s}, u"Write the profile to FILE."_s, u"FILE"_s),
+      m_force(u"force"_s, u"Replace the file -o names if it exists."_s),
+      m_verify(u"verify"_s, u"After a write, read the tracker back and list what differs."_s),
+      m_settings(u"settings"_s, u"The settings file with the port map and the last port used."_s,
+                 u"FILE"_s),
+      m_traceFile(u"trace"_s, u"Record every byte and event of the serial port in FILE."_s,
+                  u"FILE"_s),
+      m_dryRun(u"dry-run"_s,
+               u"Check the profile and print what a write would send; open no port."_s),
+      m_connect(u"connect"_s,
+                u"With write: call the tracker first, as a read does, and let it go after."_s),
+      m_repeat(u"repeat"_s,
+               u"With write --connect: tracker after tracker, a line for each, until Ctrl+C."_s),
+      m_lang(u"lang"_s, u"Messages in en, zh or both; without it, as the locale says."_s, u"LANG"_s)
+{
+    m_parser.setApplicationDescription(
+        u"Reads, writes and backs up the settings of a Norvo tracker from a shell.\n"
+        "\n"
+        "Commands:\n"_s +
+        commandList() +
+        u"\n"
+        "PORT is a port name (COM3, mapped to a device as the window maps it) or a device path\n"
+        "(/dev/ttyUSB0); without --port, the port the window used last. A profile goes to\n"
+        "stdout unless -o names a file, which is not replaced without --force. --trace FILE\n"
+        "records every byte and event of the serial port in FILE (any command). Messages\n"
+        "follow the locale (both languages under zh*), or --lang en, zh or both. Exit status:\n"
+        "0 success, 2 usage, 3 file, 4 port, 5 no answer, 6 not acknowledged, 7 verify found\n"
+        "differences, 130 interrupted."_s);
+    m_parser.addOptions({m_version, m_port, m_out, m_force, m_verify, m_settings, m_traceFile,
+                         m_dryRun, m_connect, m_repeat, m_lang});
+    m_parser.addPositionalArgument(u"command"_s, u"ports, read, write, exit or defaults."_s);
+    m_parser.addPositionalArgument(u"FILE"_s, u"The profile to write (write only)."_s, u"[FILE]"_s);
+}
+
+CommandLine::~CommandLine() = default;
+
+std::optional<Status> CommandLine::parse(const QStringList &arguments)
+{
+    Language::set(Language::fromEnvironment());
+    if (!m_parser.parse(arguments))
+        return usageError(m_parser.errorText());
+    if (m_parser.isSet(m_lang)) {
+        const auto chosen = Language::fromOption(m_parser.value(m_lang));
+        if (!chosen)
+            return usageError(
+                u"--lang takes en, zh or both, not \"%1\""_s.arg(m_parser.value(m_lang)));
+        Language::set(*chosen);
+    }
+    if (m_parser.isSet(m_help))
+        m_parser.showHelp(Success);
+    if (m_parser.isSet(m_version)) {
+        printData("norvo-cli " NORVO_VERSION "\n");
+        return Success;
+    }
+    if (m_parser.positionalArguments().isEmpty())
+        return usageError(u"a command is missing"_s);
+    return std::nullopt;
+}
+
+QString CommandLine::commandName() const
+{
+    return m_parser.positionalArguments().value(0);
+}
+
+std::optional<Status> CommandLine::check(const Command &command) const
+{
+    const QString name = commandName();
+    const QString line = usageLine(command);
+    if (m_parser.positionalArguments().size() - 1 != command.files)
+        return usageError(command.files ? u"%1 takes one profile FILE"_s.arg(name)
+                                        : u"%1 takes no FILE"_s.arg(name),
+                          line);
+    for (const auto &[option, allowed] :
+         {std::pair{&m_port, command.takesPort}, std::pair{&m_out, command.takesOutput},
+          std::pair{&m_verify, command.takesVerify}, std::pair{&m_dryRun, command.takesWriteModes},
+          std::pair{&m_connect, command.takesWriteModes},
+          std::pair{&m_repeat, command.takesWriteModes}}) {
+        const QString optionName = option->names().constFirst();
+        if (m_parser.isSet(*option) && !allowed)
+            return usageError(u"%1 takes no %2%3"_s.arg(
+                                  name, optionName.size() == 1 ? u"-"_s : u"--"_s, optionName),
+                              line);
+    }
+    if (m_parser.isSet(m_force) && !m_parser.isSet(m_out))
+        return usageError(u"--force goes with -o FILE"_s, line);
+    if (m_parser.isSet(m_dryRun) && m_parser.isSet(m_verify))
+        return usageError(u"--dry-run sends nothing, so there is nothing to --verify"_s, line);
+    if (m_parser.isSet(m_dryRun) && (m_parser.isSet(m_connect) || m_parser.isSet(m_repeat)))
+        return usageError(u"--dry-run calls no tracker: no --connect or --repeat"_s, line);
+    return std::nullopt;
+}
+
+std::optional<Status> CommandLine::openFiles()
+{
+    if (m_parser.isSet(m_traceFile)) {
+        m_trace = std::make_unique<SerialTrace>();
+        QString error;
+        if (!m_trace->writeTo(m_parser.value(m_traceFile), &error)) {
+            tell(Language::say(u"cannot write the trace %1: %2"_s, u"无法写入串口记录 %1：%2"_s)
+                     .arg(m_parser.value(m_traceFile), error));
+            return FileProblem;
+        }
+    }
+    if (const Status status = checkOutput(output(), force()); status != Success)
+        return status;
+    return std::nullopt;
+}
+
+QString CommandLine::file() const
+{
+    return m_parser.positionalArguments().value(1);
+}
+
+QString CommandLine::output() const
+{
+    return m_parser.value(m_out);
+}
+
+bool CommandLine::force() const
+{
+    return m_parser.isSet(m_force);
+}
+
+QString CommandLine::port() const
+{
+    return m_parser.value(m_port);
+}
+
+QString CommandLine::settingsFile() const
+{
+    return m_parser.isSet(m_settings) ? m_parser.value(m_settings)
+                                      : IniFile::locate(Session::SettingsFileName);
+}
+
+WriteModes CommandLine::writeModes() const
+{
+    return {m_parser.isSet(m_verify), m_parser.isSet(m_dryRun),
+            m_parser.isSet(m_connect) || m_parser.isSet(m_repeat), m_parser.isSet(m_repeat)};
+}
+
+Status usageError(const QString &problem, const QString &usage)
+{
+    tell(problem + u"\n"_s + (usage.isEmpty() ? u"see norvo-cli --help"_s : u"usage: "_s + usage));
+    return Usage;
+}
