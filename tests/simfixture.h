@@ -68,14 +68,30 @@ public:
         QByteArray bytes;
     };
 
-    // Whether a gap between two arrivals shows a pause of at least pauseMs. The simulator stamps a
-    // chunk when it reads it, which under load may be several milliseconds after it arrived (4 ms
-    // seen with one core busy, 8 ms while building), so a gap can look shorter than the pause was;
-    // half the pause, up to 10 ms, is allowed for that. A missing pause is always caught.
-    static bool showsPause(qint64 gapUs, int pauseMs)
+    // Whether the gaps between the arrivals of a run of sends show the pauses made between them,
+    // gap after gap. The simulator stamps a chunk when it reads it, which on a busy machine may be
+    // several milliseconds after it arrived (4 ms seen with one core busy, 8 ms while building, 13
+    // ms with the tests side by side), so a gap can look shorter than the pause was, by as much
+    // as the gap before it looks longer. A gap may fall short by 10 ms or by what the gap before it
+    // ran over, whichever is more, but never by half its pause: a pause missing on the wire, or
+    // made only after the bytes that should follow it, is always caught.
+    class PauseCheck
     {
-        return gapUs >= qint64(pauseMs) * 1000 - std::min<qint64>(10'000, qint64(pauseMs) * 500);
-    }
+    public:
+        bool shows(qint64 gapUs, int pauseMs)
+        {
+            const qint64 wantedUs = qint64(pauseMs) * 1000;
+            const qint64 allowedUs = std::min(wantedUs / 2, std::max<qint64>(10'000, m_overrunUs));
+            m_overrunUs = gapUs - wantedUs;
+            return gapUs >= wantedUs - allowedUs;
+        }
+
+    private:
+        qint64 m_overrunUs = 0;
+    };
+
+    // The same for a single gap.
+    static bool showsPause(qint64 gapUs, int pauseMs) { return PauseCheck().shows(gapUs, pauseMs); }
 
     Simulator() = default;
     Simulator(const Simulator &) = delete;

@@ -857,10 +857,11 @@ void TestCli::dryRunListsWhatTheWriteSends()
         all += send.bytes;
     QCOMPARE(sim.received(), all);
     qsizetype at = 0;
+    Simulator::PauseCheck pauses;
     for (int i = 0; i + 1 < listed.size(); ++i) {
         at += listed[i].bytes.size();
         const qint64 gapUs = sim.arrival(at) - sim.arrival(at - 1);
-        QVERIFY2(Simulator::showsPause(gapUs, listed[i].pauseMs),
+        QVERIFY2(pauses.shows(gapUs, listed[i].pauseMs),
                  qPrintable(u"after send %1: %2 us, listed %3 ms"_s.arg(i + 1).arg(gapUs).arg(
                      listed[i].pauseMs)));
     }

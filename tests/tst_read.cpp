@@ -130,8 +130,9 @@ void tst_Read::neverAnswered()
     sim.settle();
     QCOMPARE(sim.received(), QByteArray("@SETUP").repeated(20));
     const QList<qint64> times = setupArrivals(sim);
+    Simulator::PauseCheck pauses;
     for (int i = 1; i < times.size(); ++i)
-        QVERIFY2(Simulator::showsPause(times[i] - times[i - 1], 500),
+        QVERIFY2(pauses.shows(times[i] - times[i - 1], 500),
                  qPrintable(QStringLiteral("try %1 came %2 us after the one before")
                                 .arg(i + 1)
                                 .arg(times[i] - times[i - 1])));

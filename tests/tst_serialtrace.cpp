@@ -280,9 +280,10 @@ private slots:
                     ends << at;
                 }
             }
+            Simulator::PauseCheck pauses;
             for (int i = 0; i + 1 < ends.size(); ++i) {
                 const qint64 gapUs = arrival[ends[i]] - arrival[ends[i] - 1];
-                QVERIFY2(Simulator::showsPause(gapUs, pausesMs[i]),
+                QVERIFY2(pauses.shows(gapUs, pausesMs[i]),
                          qPrintable(u"send %1: %2 us, wanted %3 ms"_s.arg(i + 1).arg(gapUs).arg(
                              pausesMs[i])));
                 QVERIFY(sendTimes[i + 1] - sendTimes[i] >= pausesMs[i]);

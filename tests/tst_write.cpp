@@ -139,11 +139,12 @@ void tst_Write::factoryDefaults()
     const QList<Send> sends = factoryWrite(virtualGps);
     QCOMPARE(sim.received(), joined(sends));
     qsizetype at = 0;
+    Simulator::PauseCheck pauses;
     for (int i = 0; i + 1 < sends.size(); ++i) {
         const qsizetype last = at + sends[i].bytes.size() - 1;
         at += sends[i].bytes.size();
         const qint64 gapUs = sim.arrival(at) - sim.arrival(last);
-        QVERIFY2(Simulator::showsPause(gapUs, sends[i].pauseAfterMs),
+        QVERIFY2(pauses.shows(gapUs, sends[i].pauseAfterMs),
                  qPrintable(QStringLiteral("%1 came %2 us after %3, wanted %4 ms")
                                 .arg(QString::fromLatin1(sends[i + 1].bytes.toHex()))
                                 .arg(gapUs)

@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cmath>
 #include <optional>
+#include <QFontDatabase>
+#include <QFontInfo>
 #include <QValidator>
 
 using namespace Qt::StringLiterals;
@@ -168,6 +170,60 @@ void paintBackground(Ui::MainWindow &ui, QWidget *window)
 
 namespace {
 
+// Faces made for Simplified Chinese: Linux's usual ones and Windows' own.
+const QStringList SimplifiedChineseFaces{u"Noto Sans CJK SC"_s, u"Microsoft YaHei"_s,
+                                         u"WenQuanYi Zen Hei"_s, u"Droid Sans Fallback"_s};
+
+// The wanted families that are installed. Qt asks the system for a substitute for every family it
+// does not have before it goes on to the next, which for the link label's three names of SimSun
+// cost more than drawing it (on Linux, through fontconfig); the installed families are known.
+QStringList installed(const QStringList &wanted)
+{
+    const QStringList families = QFontDatabase::families();
+    QStringList found;
+    for (const QString &family : wanted) {
+        if (families.contains(family, Qt::CaseInsensitive))
+            found << family;
+    }
+    return found;
+}
+
+} // namespace
+
+// Without a face of its own for Chinese, the desktop's face leaves the captions' Chinese characters
+// to the system's choice, which follows the desktop's language: on an English desktop a Japanese
+// face, whose forms of some characters are not the Chinese ones, besides a second Chinese face
+// loaded for the link label.
+QFont layoutFont(const QFont &desktop)
+{
+    QFont font = desktop;
+    font.setPointSizeF(LayoutPointSize);
+    // The face the desktop's family stands for: in a list of families Qt takes only faces by
+    // their own names, and an alias such as "Sans Serif" would leave every text to the next.
+    const QString face = QFontInfo(font).family();
+    font.setFamilies(QStringList{face} + installed(SimplifiedChineseFaces));
+    return font;
+}
+
+QFont linkFont(const QFont &layout)
+{
+    QFont font = layout;
+    font.setPointSizeF(9);
+    const QStringList wanted{u"宋体"_s,
+                             u"SimSun"_s,
+                             u"NSimSun"_s,
+                             u"Noto Sans CJK SC"_s,
+                             u"Noto Serif CJK SC"_s,
+                             u"WenQuanYi Zen Hei"_s,
+                             u"Droid Sans Fallback"_s};
+    const QStringList families = installed(wanted);
+    // With none of them, the system's substitutes for SimSun rather than the window's face.
+    font.setFamilies(families.isEmpty() ? wanted : families);
+    return font;
+}
+
+namespace {
+
 constexpr qreal SmallestPointSize = 6.0;
 
 // The room a caption's text has in its control and the room it takes in a font, along the one
@@ -283,6 +339,7 @@ void fitFont(QWidget *w)
     while (size > SmallestPointSize && !fitsAt(size))
         size -= 0.5;
     font.setPointSizeF(size);
-    qWarning("FIT %s -> %.1f (guess %.1f, needed %d room %d)", qPrintable(w->objectName()), size, guess, first.needed, first.room);
+    qWarning("FIT %s -> %.1f (guess %.1f, needed %d room %d)", qPrintable(w->objectName()), size,
+             guess, first.needed, first.room);
     w->setFont(font);
 }

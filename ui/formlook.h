@@ -22,6 +22,13 @@ class MainWindow;
 // A caption that still does not fit its fixed place is drawn a little smaller rather than cut off.
 inline constexpr qreal LayoutPointSize = 8.0;
 
+class QFont;
+// The window's face: the desktop's, at the layout's size, with its Chinese captions in a face made
+// for Simplified Chinese where one is installed.
+QFont layoutFont(const QFont &desktop);
+// The link label's face: SimSun, 9 points, or where it is missing a Chinese face like it.
+QFont linkFont(const QFont &layout);
+
 // Limits what the user types or pastes into a box to limit characters (0: no limit), never what
 // the program puts there.
 void limitTyping(QLineEdit *edit, int limit);

@@ -43,9 +43,7 @@ MainWindow::MainWindow(const QString &settingsPath, QWidget *parent)
     : QWidget(parent), ui(std::make_unique<Ui::MainWindow>())
 {
     // Set before the controls exist, so that each is made with it rather than told of it.
-    QFont layoutFont = font();
-    layoutFont.setPointSizeF(LayoutPointSize);
-    setFont(layoutFont);
+    setFont(layoutFont(font()));
     ui->setupUi(this);
     // uic only sizes a top-level form; the client area opens at its place on the screen.
     setGeometry(132, 173, 345, 545);
@@ -54,11 +52,7 @@ MainWindow::MainWindow(const QString &settingsPath, QWidget *parent)
     setWindowIcon(QIcon(u":/icons/norvo-config.png"_s));
     paintBackground(*ui, this);
     m_statusDisplay = new StatusDisplay(ui->Label19);
-    QFont linkFont = ui->Label20->font();
-    linkFont.setFamilies({u"宋体"_s, u"SimSun"_s, u"NSimSun"_s, u"Noto Sans CJK SC"_s,
-                          u"Noto Serif CJK SC"_s, u"WenQuanYi Zen Hei"_s,
-                          u"Droid Sans Fallback"_s});
-    ui->Label20->setFont(linkFont);
+    ui->Label20->setFont(linkFont(font()));
 
     for (const Fields::Row &row : Fields::table()) {
         if (row.typedLimit > 0)
@@ -113,8 +107,15 @@ MainWindow::MainWindow(const QString &settingsPath, QWidget *parent)
     for (QWidget *w : findChildren<QWidget *>()) {
         const bool captioned = qobject_cast<QLabel *>(w) || qobject_cast<QAbstractButton *>(w) ||
                                qobject_cast<QComboBox *>(w);
-        if (captioned && !w->objectName().isEmpty() && w != ui->Label19 && w != ui->Label20 &&
-            w != ui->Command9)
+        if (!captioned || w->objectName().isEmpty() || w == ui->Label19 || w == ui->Label20 ||
+            w == ui->Command9)
+            continue;
+        // A list shows its items only when it is opened, and no text at start-up: measuring its
+        // items in the smaller faces would load them for nothing the first sight of the window
+        // shows, so it is fitted once the window has been drawn (or before, if it has a text).
+        if (auto *list = qobject_cast<QComboBox *>(w))
+            m_listsToFit.append(list);
+        else
             fitFont(w);
     }
     ui->Check5->setFocus();
@@ -173,6 +174,25 @@ void MainWindow::FillFieldLists()
     }
 }
 
+void MainWindow::showEvent(QShowEvent *event)
+{
+    // A profile opened at start has given lists their texts, which are seen at once.
+    fitLists(true);
+    QWidget::showEvent(event);
+}
+
+void MainWindow::fitLists(bool onlyShowingText)
+{
+    for (auto it = m_listsToFit.begin(); it != m_listsToFit.end();) {
+        if (onlyShowingText && (*it)->currentText().isEmpty()) {
+            ++it;
+            continue;
+        }
+        fitFont(*it);
+        it = m_listsToFit.erase(it);
+    }
+}
+
 void MainWindow::LoadDefaults()
 {
     loadFactoryDefaults(*m_fields);
@@ -209,9 +229,16 @@ void MainWindow::ScanPorts()
 bool MainWindow::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == ui->CmbCommPort && event->type() == QEvent::Paint) {
-        // Painting is under way; the scan runs once this paint has reached the screen.
+        // Painting is under way; the lists are fitted and the ports scanned once this paint has
+        // reached the screen.
         ui->CmbCommPort->removeEventFilter(this);
-        QMetaObject::invokeMethod(this, &MainWindow::ScanPorts, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                fitLists(false);
+                ScanPorts();
+            },
+            Qt::QueuedConnection);
     }
     if (watched == ui->Label20 && event->type() == QEvent::MouseMove) {
         setLinkLook(ui->Label20, QColor(0, 0, 255), true);

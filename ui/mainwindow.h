@@ -5,10 +5,12 @@
 
 #include <array>
 #include <memory>
+#include <QList>
 #include <QWidget>
 
 class QAction;
 class QCloseEvent;
+class QComboBox;
 class ProfileActions;
 class QRadioButton;
 class Session;
@@ -53,6 +55,7 @@ signals:
 
 protected:
     void closeEvent(QCloseEvent *event) override;
+    void showEvent(QShowEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
@@ -66,6 +69,8 @@ private:
     // "Set position…" of the position box's context menu.
     void setPosition();
     void chooseAndSaveTrace();
+    // Sizes the lists' faces to their items, or only those of lists that show a text.
+    void fitLists(bool onlyShowingText);
 
     // The session's view, by the window's controls.
     void showStatus(const QString &text) override;
@@ -86,6 +91,8 @@ private:
     // Settings files: Ctrl+S, Ctrl+O, the background's context menu, dropped files.
     ProfileActions *m_profiles = nullptr;
     StatusDisplay *m_statusDisplay = nullptr; // Label19's, owned by it
+    // Lists whose faces are still to be sized to their items.
+    QList<QComboBox *> m_listsToFit;
     // The status display's text exactly as set; Label19 shows it with plain line feeds.
     QString m_statusText;
     // Where a click on the link label leads; a setting, so it is checked before it is opened.
