@@ -9,6 +9,7 @@
 #include <QStringList>
 
 class QComboBox;
+class QFont;
 class QLabel;
 class QLineEdit;
 class QRadioButton;
@@ -22,7 +23,6 @@ class MainWindow;
 // A caption that still does not fit its fixed place is drawn a little smaller rather than cut off.
 inline constexpr qreal LayoutPointSize = 8.0;
 
-class QFont;
 // The window's face: the desktop's, at the layout's size, with its Chinese captions in a face made
 // for Simplified Chinese where one is installed.
 QFont layoutFont(const QFont &desktop);
