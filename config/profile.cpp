@@ -283,11 +283,15 @@ std::optional<Profile> Profile::parse(const QByteArray &bytes, const QString &fi
             trimmed = trimmed.mid(1).trimmed();
         Section &current = profile.m_sections.last();
         if (trimmed.isEmpty() || trimmed.startsWith(u';') || trimmed.startsWith(u'#')) {
-            // Kept as written but for CRs at its end: written back with an LF after it, a CR
-            // there would read as part of a CR LF line end, and one would be lost each save.
+            // Kept as written but for CRs at its end and marks at its start: written back with
+            // an LF after it, a CR there would read as part of a CR LF line end, and a mark
+            // starting the file's first line would read as the file's own; either would be lost
+            // one save later.
             QString kept = line;
             while (kept.endsWith(u'\r'))
                 kept.chop(1);
+            while (kept.startsWith(QChar(0xfeff)))
+                kept.remove(0, 1);
             current.entries.append({kept, {}, lineNumber, true});
             continue;
         }

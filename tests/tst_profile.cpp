@@ -406,19 +406,29 @@ void TestProfile::keepsWhatItDoesNotKnow()
 void TestProfile::secondSaveChangesNothing_data()
 {
     QTest::addColumn<QByteArray>("kept");
-    QTest::newRow("comment") << QByteArray("; note\n");
-    QTest::newRow("comment ending in CRs") << QByteArray("; note\r\r\r\n");
-    QTest::newRow("blank line of CRs") << QByteArray("\r\r\n");
-    QTest::newRow("CR before a comment") << QByteArray("\r# note\n");
-    QTest::newRow("UTF-8 mark starting a key, after a CR") << QByteArray("\r\xef\xbb\xbfNote=1\n");
+    QTest::addColumn<bool>("atStart");
+    QTest::newRow("comment") << QByteArray("; note\n") << false;
+    QTest::newRow("comment ending in CRs") << QByteArray("; note\r\r\r\n") << false;
+    QTest::newRow("blank line of CRs") << QByteArray("\r\r\n") << false;
+    QTest::newRow("CR before a comment") << QByteArray("\r# note\n") << false;
+    QTest::newRow("UTF-8 mark starting a key, after a CR")
+        << QByteArray("\r\xef\xbb\xbfNote=1\n") << false;
     QTest::newRow("two UTF-8 marks starting a comment")
-        << QByteArray("\xef\xbb\xbf\xef\xbb\xbf; note\n");
+        << QByteArray("\xef\xbb\xbf\xef\xbb\xbf; note\n") << false;
+    // The first mark is the file's; a second one kept on the first line would be read as the
+    // file's mark next time.
+    QTest::newRow("two UTF-8 marks alone, first in the file")
+        << QByteArray("\xef\xbb\xbf\xef\xbb\xbf\n") << true;
+    QTest::newRow("three UTF-8 marks and a comment, first in the file")
+        << QByteArray("\xef\xbb\xbf\xef\xbb\xbf\xef\xbb\xbf# note\n") << true;
 }
 
 void TestProfile::secondSaveChangesNothing()
 {
     QFETCH(QByteArray, kept);
-    const QByteArray file = "[File]\nFormat=1\n[Tracker]\n" + kept + "Callsign=AB1CD\n";
+    QFETCH(bool, atStart);
+    const QByteArray file = atStart ? kept + "[File]\nFormat=1\n[Tracker]\nCallsign=AB1CD\n"
+                                    : "[File]\nFormat=1\n[Tracker]\n" + kept + "Callsign=AB1CD\n";
     const auto profile = Profile::parse(file, u"kept.norvo"_s, nullptr);
     QVERIFY(profile);
     const QByteArray first = profile->toUtf8(program);
