@@ -13,12 +13,17 @@
 
 #include <algorithm>
 #include <cstring>
+#include <tuple>
+#include <utility>
+#include <vector>
 
 #ifdef Q_OS_UNIX
 #include <cerrno>
 #include <climits>
 #include <csignal>
 #include <fcntl.h>
+#include <grp.h>
+#include <pwd.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <termios.h>
@@ -91,6 +96,41 @@ qint64 lockPid(const QByteArray &content)
 bool processRuns(qint64 pid)
 {
     return pid > 0 && (::kill(pid_t(pid), 0) == 0 || errno == EPERM);
+}
+
+bool processHasGroup(gid_t gid)
+{
+    if (::getegid() == gid)
+        return true;
+    const int count = ::getgroups(0, nullptr);
+    std::vector<gid_t> groups(size_t(std::max(count, 0)));
+    const int got = ::getgroups(int(groups.size()), groups.data());
+    return std::find(groups.begin(), groups.begin() + std::max(got, 0), gid) !=
+           groups.begin() + std::max(got, 0);
+}
+
+// The group that may read and write a device this user may not open: none when the group has no
+// such right, is root's (joining root's group is no advice to give), or is one this program runs
+// in already (then the device's owner bits keep the user out). Listed: the user is a member in
+// the group file already, which takes effect only at the next login.
+std::pair<QString, bool> groupThatMayOpen(const QString &device)
+{
+    struct stat status;
+    if (::stat(QFile::encodeName(device).constData(), &status) != 0 || status.st_gid == 0 ||
+        (status.st_mode & (S_IRGRP | S_IWGRP)) != (S_IRGRP | S_IWGRP) ||
+        processHasGroup(status.st_gid))
+        return {};
+    const struct group *group = ::getgrgid(status.st_gid);
+    if (!group)
+        return {};
+    const QString name = QString::fromLocal8Bit(group->gr_name);
+    bool listed = false;
+    if (const struct passwd *user = ::getpwuid(::geteuid())) {
+        listed = listed || user->pw_gid == status.st_gid;
+        for (char *const *member = group->gr_mem; member && *member && !listed; ++member)
+            listed = std::strcmp(*member, user->pw_name) == 0;
+    }
+    return {name, listed};
 }
 
 QString processName(qint64 pid)
@@ -300,6 +340,7 @@ bool SerialControl::openDevice()
             if (QFileInfo::exists(device) &&
                 ::access(device.toLocal8Bit().constData(), R_OK | W_OK) != 0) {
                 setError(Error::PermissionDenied, tr("%1: permission denied").arg(portLabel()));
+                std::tie(m_accessGroup, m_listedInAccessGroup) = groupThatMayOpen(device);
                 break;
             }
 #endif
@@ -571,6 +612,8 @@ void SerialControl::setError(Error error, const QString &reason, const QString &
     m_error = error;
     m_errorString = reason;
     m_errorCause = cause.isEmpty() ? reason : cause;
+    m_accessGroup.clear();
+    m_listedInAccessGroup = false;
     if (error != Error::Locked) {
         m_lockFile.clear();
         m_lockOwner = 0;

@@ -69,6 +69,11 @@ public:
     QString lockFile() const { return m_lockFile; }
     qint64 lockOwner() const { return m_lockOwner; }
     QString lockOwnerName() const { return m_lockOwnerName; }
+    // With Error::PermissionDenied: the group whose members may open the device (empty when none
+    // but its owner or root may), and whether this user is listed in it already, which takes
+    // effect at the user's next login.
+    QString accessGroup() const { return m_accessGroup; }
+    bool listedInAccessGroup() const { return m_listedInAccessGroup; }
 
     // Records every byte and event of the port from now on; nullptr for none. Not owned.
     void setTrace(SerialTrace *trace);
@@ -119,5 +124,7 @@ private:
     QString m_lockFile;
     qint64 m_lockOwner = 0;
     QString m_lockOwnerName;
+    QString m_accessGroup;
+    bool m_listedInAccessGroup = false;
     SerialTrace *m_trace = nullptr;
 };

@@ -188,7 +188,7 @@ Reason reasonFor(SerialControl::Error error, const QString &cause)
     case SerialControl::Error::NotSerialPort:
         return {u"这不是串口设备"_s, u"it is not a serial port"_s};
     case SerialControl::Error::PermissionDenied:
-        return {u"没有权限，请加入dialout组"_s, u"permission denied; join the group dialout"_s};
+        return permissionDenied({}, false);
     case SerialControl::Error::Gone:
         return {u"设备已断开"_s, u"the device has gone"_s};
     case SerialControl::Error::BadSettings:
@@ -205,6 +205,8 @@ Reason reasonFor(const SerialControl &port)
 {
     if (port.error() == SerialControl::Error::Locked)
         return lockedBy(port.lockFile(), port.lockOwner());
+    if (port.error() == SerialControl::Error::PermissionDenied)
+        return permissionDenied(port.accessGroup(), port.listedInAccessGroup());
     return reasonFor(port.error(), port.errorCause());
 }
 
@@ -216,6 +218,17 @@ Reason lockedBy(const QString &lockFile, qint64 owner)
         return {u"锁文件已失效，需以root删除"_s, u"stale lock: sudo rm "_s + lockFile};
     const QString pid = QString::number(owner);
     return {u"被进程"_s + pid + u"锁定"_s, u"PID "_s + pid + u" holds it: "_s + lockFile};
+}
+
+Reason permissionDenied(const QString &group, bool listed)
+{
+    if (group.isEmpty())
+        return {u"没有权限"_s, u"permission denied"_s};
+    if (listed)
+        return {u"没有权限，请重新登录"_s,
+                u"permission denied; log in again to use the group "_s + group};
+    return {u"没有权限，请加入"_s + group + u"组"_s,
+            u"permission denied; join the group "_s + group};
 }
 
 Reason badSetting(const QString &key)

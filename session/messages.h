@@ -60,6 +60,9 @@ Reason reasonFor(SerialControl::Error error, const QString &cause);
 Reason reasonFor(const SerialControl &port);
 // The lock file in the way, and its process (0: none, the lock is stale).
 Reason lockedBy(const QString &lockFile, qint64 owner);
+// A device this user may not open: the group that may (none: no group to join), and whether the
+// user has joined it already but not logged in again since.
+Reason permissionDenied(const QString &group, bool listed);
 Reason badSetting(const QString &key);
 Reason noDevice(const QString &portName, const QString &settingsPath);
 Reason noPortChosen();

@@ -715,13 +715,13 @@ void TestCli::listsPorts()
     mapPort(settings, 5, u"/dev/null"_s);
     QStringList expected{u"COM2\t"_s + low.terminal() + u"\topens"_s,
                          u"COM5\t/dev/null\tcannot be opened: it is not a serial port"_s};
-    // A user outside the device's group; root opens anything.
+    // A device closed to all but root, who opens anything: no group would help.
     Simulator forbidden;
     if (::geteuid() != 0) {
         QVERIFY(forbidden.start(settings, 7));
         QVERIFY(QFile::setPermissions(forbidden.terminal(), QFileDevice::Permissions()));
         expected << u"COM7\t"_s + forbidden.terminal() +
-                        u"\tcannot be opened: permission denied; join the group dialout"_s;
+                        u"\tcannot be opened: permission denied"_s;
     }
     const Run ports = run({u"ports"_s, u"--settings"_s, settings});
     QCOMPARE(ports.status, 0);

@@ -8,7 +8,11 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <grp.h>
+#include <pwd.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 
@@ -21,6 +25,8 @@ class tst_Messages : public QObject
 private slots:
     void portProblems_data();
     void portProblems();
+    void permissionAdvice_data();
+    void permissionAdvice();
 };
 
 void tst_Messages::portProblems_data()
@@ -100,6 +106,90 @@ void tst_Messages::portProblems()
         if (kind == "locked")
             QVERIFY2(line.contains(QString::number(pid)), qPrintable(line));
     }
+}
+
+// A user kept out of a device is told the group to join, or to log in again when the group file
+// lists the user already; no group is named where joining it would not help. Played by a child
+// process that becomes "nobody" (primary group nogroup in the user file) running without
+// nogroup, as a user who has joined a group and not logged in again since.
+void tst_Messages::permissionAdvice_data()
+{
+    QTest::addColumn<QString>("group");
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<bool>("owned"); // by the user kept out, else by root
+    QTest::addColumn<QString>("chinese");
+    QTest::addColumn<QString>("english");
+    QTest::newRow("group to join") << "dialout" << 0660 << false << u"没有权限，请加入dialout组"_s
+                                   << "permission denied; join the group dialout";
+    QTest::newRow("group joined, not yet in effect")
+        << "nogroup" << 0660 << false << u"没有权限，请重新登录"_s
+        << "permission denied; log in again to use the group nogroup";
+    QTest::newRow("group that may only read")
+        << "dialout" << 0640 << false << u"没有权限"_s << "permission denied";
+    QTest::newRow("group the user runs in, owner kept out")
+        << "daemon" << 0060 << true << u"没有权限"_s << "permission denied";
+    QTest::newRow("root's group") << "root" << 0660 << false << u"没有权限"_s
+                                  << "permission denied";
+}
+
+void tst_Messages::permissionAdvice()
+{
+    QFETCH(QString, group);
+    QFETCH(int, mode);
+    QFETCH(bool, owned);
+    QFETCH(QString, chinese);
+    QFETCH(QString, english);
+    if (::geteuid() != 0)
+        QSKIP("only root can play another user");
+    // Each lookup reuses the system's one buffer: the numbers are taken before the next.
+    const struct group *entry = ::getgrnam(qPrintable(group));
+    const gid_t deviceGroup = entry ? entry->gr_gid : 0;
+    const struct group *daemon = ::getgrnam("daemon");
+    const gid_t childGroup = daemon ? daemon->gr_gid : 0;
+    const struct passwd *nobody = ::getpwnam("nobody");
+    const uid_t childUser = nobody ? nobody->pw_uid : 0;
+    if (!entry || !daemon || !nobody)
+        QSKIP("the system has not the users and groups this test plays");
+    PtyPair pty;
+    QVERIFY(pty.isValid());
+    const QByteArray device = QFile::encodeName(pty.path());
+    QCOMPARE(::chown(device.constData(), owned ? childUser : 0, deviceGroup), 0);
+    QCOMPARE(::chmod(device.constData(), mode_t(mode)), 0);
+
+    int answer[2];
+    QCOMPARE(::pipe(answer), 0);
+    const pid_t child = ::fork();
+    QVERIFY(child >= 0);
+    if (child == 0) {
+        ::close(answer[0]);
+        QByteArray text;
+        if (::setgroups(0, nullptr) == 0 && ::setgid(childGroup) == 0 && ::setuid(childUser) == 0) {
+            SerialControl port;
+            const QString path = QFile::decodeName(device);
+            port.setDeviceResolver([path](int) { return path; });
+            port.setCommPort(20);
+            if (!port.open() && port.error() == SerialControl::Error::PermissionDenied) {
+                const Messages::Reason reason = Messages::reasonFor(port);
+                text = (reason.chinese + u'\n' + reason.english).toUtf8();
+            } else {
+                text = "not refused for permission: " + port.errorString().toUtf8();
+            }
+        } else {
+            text = "cannot become nobody";
+        }
+        [[maybe_unused]] const ssize_t written =
+            ::write(answer[1], text.constData(), size_t(text.size()));
+        ::_exit(0);
+    }
+    ::close(answer[1]);
+    QByteArray got;
+    char chunk[512];
+    for (ssize_t n; (n = ::read(answer[0], chunk, sizeof chunk)) > 0;)
+        got.append(chunk, n);
+    ::close(answer[0]);
+    int status = 0;
+    QCOMPARE(::waitpid(child, &status, 0), child);
+    QCOMPARE(QString::fromUtf8(got), chinese + u'\n' + english);
 }
 
 QTEST_GUILESS_MAIN(tst_Messages)

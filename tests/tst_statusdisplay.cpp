@@ -176,6 +176,8 @@ private slots:
             {"no such device", Messages::reasonFor(E::NoSuchDevice, {})},
             {"busy", Messages::reasonFor(E::Busy, {})},
             {"permission denied", Messages::reasonFor(E::PermissionDenied, {})},
+            {"group to join", Messages::permissionDenied(u"dialout"_s, false)},
+            {"group joined", Messages::permissionDenied(u"dialout"_s, true)},
             {"gone", Messages::reasonFor(E::Gone, {})},
             {"bad settings", Messages::reasonFor(E::BadSettings, {})},
             {"other", Messages::reasonFor(E::Other, u"Input/output error"_s)},
