@@ -340,6 +340,42 @@ private slots:
         }
     }
 
+    // A text box shows its text whatever face the desktop gives: one whose glyph boxes stand far
+    // beyond its line (Wine gives a mathematics face for the dialog font when its own Tahoma is
+    // missing) would have it placed outside the box.
+    void textBoxesShowTheirText_data()
+    {
+        QTest::addColumn<QString>("desktopFace");
+        QTest::newRow("the desktop's own") << QString();
+        QTest::newRow("a mathematics face") << u"DejaVu Math TeX Gyre"_s;
+    }
+
+    void textBoxesShowTheirText()
+    {
+        QFETCH(QString, desktopFace);
+        const QFont desktop = QApplication::font();
+        if (!desktopFace.isEmpty()) {
+            if (!QFontDatabase::families().contains(desktopFace))
+                QSKIP("the face is not installed");
+            QApplication::setFont(QFont(desktopFace, int(desktop.pointSizeF())));
+        }
+        MainWindow &window = fresh();
+        QApplication::setFont(desktop);
+        auto *callsign = control<QLineEdit>(window, "Text1");
+        QVERIFY(callsign);
+        const QRect inside = callsign->rect().adjusted(3, 3, -3, -3);
+        const QImage blank = callsign->grab().toImage().copy(inside);
+        callsign->setText(u"NOCALL"_s);
+        const QImage filled = callsign->grab().toImage().copy(inside);
+        int inked = 0;
+        for (int y = 0; y < filled.height(); ++y) {
+            for (int x = 0; x < filled.width(); ++x)
+                inked += filled.pixel(x, y) != blank.pixel(x, y);
+        }
+        // Six letters of a face of 8 points or so leave far more than this.
+        QVERIFY2(inked >= 30, qPrintable(u"%1 pixels of text"_s.arg(inked)));
+    }
+
     void lists_data()
     {
         QTest::addColumn<QString>("name");

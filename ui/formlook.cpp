@@ -188,6 +188,21 @@ QStringList installed(const QStringList &wanted)
     return found;
 }
 
+// Faces for the window's Latin text where the desktop's own is unfit: Windows' dialog faces, then
+// those of Linux desktops.
+const QStringList PlainFaces{u"Tahoma"_s,   u"Segoe UI"_s,        u"Microsoft Sans Serif"_s,
+                             u"Arial"_s,    u"Liberation Sans"_s, u"DejaVu Sans"_s,
+                             u"Noto Sans"_s};
+
+// A text box centres its text by the boxes of the text's glyphs. Where those stand far beyond the
+// face's line (a mathematics face, which Wine gives for the dialog font when its own Tahoma is
+// missing), the text is placed outside the box and nothing of it shows.
+bool fitForTextBoxes(const QFont &font)
+{
+    const QFontMetrics metrics(font);
+    return metrics.boundingRect(u"Ag"_s).height() <= 2 * metrics.height();
+}
+
 } // namespace
 
 // Without a face of its own for Chinese, the desktop's face leaves the captions' Chinese characters
@@ -200,7 +215,17 @@ QFont layoutFont(const QFont &desktop)
     font.setPointSizeF(LayoutPointSize);
     // The face the desktop's family stands for: in a list of families Qt takes only faces by
     // their own names, and an alias such as "Sans Serif" would leave every text to the next.
-    const QString face = QFontInfo(font).family();
+    QString face = QFontInfo(font).family();
+    if (!fitForTextBoxes(font)) {
+        for (const QString &plain : installed(PlainFaces)) {
+            QFont trial = font;
+            trial.setFamilies({plain});
+            if (fitForTextBoxes(trial)) {
+                face = plain;
+                break;
+            }
+        }
+    }
     font.setFamilies(QStringList{face} + installed(SimplifiedChineseFaces));
     return font;
 }

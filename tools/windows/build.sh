@@ -38,7 +38,7 @@ triple=x86_64-w64-mingw32
 step() { echo "--- $1 (${SECONDS}s)"; }
 
 packages=(g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
-          ninja-build cmake qt6-base-dev-tools wine wine64 nsis zip imagemagick gcc
+          ninja-build cmake qt6-base-dev-tools wine wine64 fonts-wine nsis zip imagemagick gcc
           xvfb xauth xdotool python3)
 if [ "${NORVO_NO_APT:-0}" != 1 ]; then
     missing=()

@@ -49,11 +49,8 @@ class Wine:
         self.env.update(WINEPREFIX=str(prefix), WINEDEBUG="-all",
                         WINEDLLOVERRIDES="mscoree,mshtml=", LD_PRELOAD=str(preload))
         self.env.pop("QT_QPA_PLATFORM", None)
-        if not (prefix / "system.reg").exists():
-            prefix.mkdir(parents=True, exist_ok=True)
-            run(["wine", "wineboot", "-i"], env=self.env, timeout=300,
-                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-            self.wait()
+        run(["bash", str(Path(__file__).with_name("wine-prefix.sh")), str(prefix)], timeout=300,
+            check=True)
 
     def wait(self):
         run(["wineserver", "-w"], env=self.env, timeout=120)

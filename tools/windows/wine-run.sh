@@ -14,12 +14,7 @@ export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 # need it, for Windows' own fonts and metrics), else on the minimal platform.
 platform=()
 [ -z "${DISPLAY:-}" ] && platform=(-platform minimal)
-if [ ! -f "$WINEPREFIX/system.reg" ]; then
-    mkdir -p "$WINEPREFIX"
-    # A lock, as CTest may start several tests at once on a new prefix.
-    (flock 9; [ -f "$WINEPREFIX/system.reg" ] || { wine wineboot -i && wineserver -w; }) \
-        9>"$WINEPREFIX.lock" >/dev/null 2>&1
-fi
+bash "$(dirname "$0")/wine-prefix.sh" "$WINEPREFIX"
 program="$1"
 shift
 case "$(basename "$program")" in
