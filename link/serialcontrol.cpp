@@ -370,6 +370,7 @@ bool SerialControl::openDevice()
     }
     m_port->clearError();
     m_openLabel = portLabel();
+    m_openedDevice = device;
     return true;
 }
 

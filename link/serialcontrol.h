@@ -47,6 +47,9 @@ public:
     // Maps a port number to a device path; by default the built-in map.
     void setDeviceResolver(std::function<QString(int)> resolver);
     QString devicePath() const; // of the current port number
+    // The device the port was last opened on: what failed, even where the number now maps to
+    // another device.
+    QString openedDevice() const { return m_openedDevice; }
 
     bool open();
     void close();
@@ -116,6 +119,7 @@ private:
     bool m_eventPending = false;
     bool m_gone = false; // failed while open; closed on the next turn of the event loop
     QString m_openLabel; // the port as opened, for messages after its number changed
+    QString m_openedDevice;
     std::function<QString(int)> m_resolver;
     Error m_error = Error::None;
     QString m_errorString;

@@ -304,7 +304,7 @@ void Session::reportDrop()
     if (m_dropReported)
         return;
     m_dropReported = true;
-    setStatus(Messages::portFailed(PortNames::name(MSComm1.commPort()), MSComm1.devicePath(),
+    setStatus(Messages::portFailed(PortNames::name(MSComm1.commPort()), MSComm1.openedDevice(),
                                    Messages::reasonFor(MSComm1)));
 }
 

@@ -12,10 +12,15 @@
 #include <QFileInfo>
 #include <QSocketNotifier>
 
+#include <condition_variable>
 #include <csignal>
 #include <cstdio>
 #include <fcntl.h>
+#include <mutex>
+#include <optional>
+#include <thread>
 #include <unistd.h>
+#include <utility>
 
 namespace {
 
@@ -58,16 +63,14 @@ int positiveNumber(const QCommandLineParser &parser, const QString &option)
 }
 
 // A reader sees the old state or the new one whole. The file is no record to keep through a
-// crash, and a sync to the disk here would hold up the reading of the next command for as long as
-// the disk takes (tens of milliseconds while it writes back a build), longer than the pauses the
-// tests measure between commands.
-bool writeState(const QString &path, const TrackerModel &model)
+// crash, so it is not synced to the disk.
+bool writeState(const QString &path, const QList<QByteArray> &lines)
 {
     const QString partial = path + QStringLiteral(".new");
     QFile file(partial);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
         return false;
-    for (const QByteArray &line : model.reportLines())
+    for (const QByteArray &line : lines)
         file.write(line + '\n');
     if (!file.flush())
         return false;
@@ -75,6 +78,81 @@ bool writeState(const QString &path, const TrackerModel &model)
     return ::rename(QFile::encodeName(partial).constData(), QFile::encodeName(path).constData()) ==
            0;
 }
+
+// Writes the state file on a thread of its own. The thread that reads the line stamps each byte
+// as it reads it, and the file system can hold a rename up for tens of milliseconds while the
+// disk is busy: longer than the pauses measured between the program's commands. The newest state
+// handed over is the one written; wait() returns once it is in the file.
+class StateWriter
+{
+public:
+    explicit StateWriter(QString path) : m_path(std::move(path))
+    {
+        if (!m_path.isEmpty())
+            m_thread = std::thread([this] { run(); });
+    }
+    StateWriter(const StateWriter &) = delete;
+    StateWriter &operator=(const StateWriter &) = delete;
+    // Writes what was handed over last, then ends the thread.
+    ~StateWriter()
+    {
+        {
+            const std::lock_guard lock(m_mutex);
+            m_stopping = true;
+        }
+        m_wake.notify_all();
+        if (m_thread.joinable())
+            m_thread.join();
+    }
+
+    void save(QList<QByteArray> lines)
+    {
+        if (m_path.isEmpty())
+            return;
+        {
+            const std::lock_guard lock(m_mutex);
+            m_pending = std::move(lines);
+            m_busy = true;
+        }
+        m_wake.notify_all();
+    }
+
+    void wait()
+    {
+        std::unique_lock lock(m_mutex);
+        m_written.wait(lock, [this] { return !m_busy; });
+    }
+
+private:
+    void run()
+    {
+        std::unique_lock lock(m_mutex);
+        for (;;) {
+            m_wake.wait(lock, [this] { return m_pending || m_stopping; });
+            if (!m_pending)
+                return;
+            const QList<QByteArray> lines = std::move(*m_pending);
+            m_pending.reset();
+            lock.unlock();
+            if (!writeState(m_path, lines))
+                std::fprintf(stderr, "norvo-sim: cannot write %s\n", qPrintable(m_path));
+            lock.lock();
+            if (!m_pending) {
+                m_busy = false;
+                m_written.notify_all();
+            }
+        }
+    }
+
+    const QString m_path;
+    std::thread m_thread;
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    std::condition_variable m_written;
+    std::optional<QList<QByteArray>> m_pending;
+    bool m_busy = false;
+    bool m_stopping = false;
+};
 
 } // namespace
 
@@ -165,12 +243,11 @@ int main(int argc, char *argv[])
     if (parser.isSet("log") && !log.open(QIODevice::WriteOnly | QIODevice::Truncate))
         fail(QStringLiteral("cannot write %1: %2").arg(log.fileName(), log.errorString()));
 
-    const QString statePath = parser.value("state");
-    const auto saveState = [&] {
-        if (!statePath.isEmpty() && !writeState(statePath, tracker.model()))
-            std::fprintf(stderr, "norvo-sim: cannot write %s\n", qPrintable(statePath));
-    };
+    StateWriter state(parser.value("state"));
+    const auto saveState = [&] { state.save(tracker.model().reportLines()); };
+    // In the file before anyone learns the terminal's path.
     saveState();
+    state.wait();
 
     IniFile portMap(parser.value("portmap"));
     const QString portKey = PortNames::name(comNumber);
@@ -219,6 +296,7 @@ int main(int argc, char *argv[])
             return;
         }
         terminal.readArrived(10);
+        state.wait();
         for (ssize_t i = 0; i < n; ++i) {
             if (buffer[i] == '\n')
                 std::printf("settled\n");

@@ -6,6 +6,7 @@
 
 #include "session/session.h"
 
+#include <functional>
 #include <QSerialPort>
 
 class SessionProbe
@@ -49,12 +50,16 @@ public:
 
     int failAfter = 0;
     int waits = 0;
+    std::function<void()> beforeFailing; // optional
 
 protected:
     void WaitMs(int ms) override
     {
         Session::WaitMs(ms);
-        if (++waits == failAfter)
-            SessionProbe::failPort(*this);
+        if (++waits != failAfter)
+            return;
+        if (beforeFailing)
+            beforeFailing();
+        SessionProbe::failPort(*this);
     }
 };

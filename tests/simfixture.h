@@ -25,6 +25,7 @@
 #include <signal.h>
 #include <stdlib.h>
 #include <sys/prctl.h>
+#include <sys/resource.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -107,8 +108,15 @@ public:
         arguments << QStringLiteral("--settle-on-input");
         arguments += options;
         m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        // A test that crashes must not leave the simulator behind.
-        m_process.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
+        // A test that crashes must not leave the simulator behind. The simulator stamps the bytes'
+        // arrivals, by which the tests measure the pauses on the line: where the system allows
+        // it (root), it goes before the tests' other processes, so that a busy machine delays its
+        // reads, and shortens a pause as it measures it, less. (A real-time class would be worse:
+        // simulators starting side by side would hold both cores from each other.)
+        m_process.setChildProcessModifier([] {
+            ::prctl(PR_SET_PDEATHSIG, SIGTERM);
+            ::setpriority(PRIO_PROCESS, 0, -10);
+        });
         m_process.start(QStringLiteral(NORVO_SIM_PATH), arguments);
         if (!m_process.waitForStarted(5000))
             return false;
@@ -134,8 +142,8 @@ public:
 
     QString terminal() const { return m_terminal; }
 
-    // Waits until the simulator has read and logged everything sent to it so far: its log may
-    // lag behind what the program sent.
+    // Waits until the simulator has read, logged and taken in everything sent to it so far: its
+    // log and its state file may lag behind what the program sent.
     void settle()
     {
         if (m_process.state() != QProcess::Running)
@@ -187,9 +195,10 @@ public:
         return -1;
     }
 
-    // The tracker's settings as report lines.
-    QList<QByteArray> state() const
+    // The tracker's settings as report lines, once it has taken in what was sent to it.
+    QList<QByteArray> state()
     {
+        settle();
         QFile file(statePath());
         if (!file.open(QIODevice::ReadOnly))
             return {};

@@ -94,7 +94,7 @@ bool writeDefaultsWith(const QString &file, const QList<std::pair<QByteArray, QB
 }
 
 // The simulator's settings without its version line, which no profile holds.
-QList<QByteArray> settingsOf(const Simulator &sim)
+QList<QByteArray> settingsOf(Simulator &sim)
 {
     QList<QByteArray> lines = sim.state();
     if (!lines.isEmpty() && lines.first().startsWith("00 "))

@@ -593,6 +593,8 @@ void tst_Session::portFailsAsAWaitEnds()
     FailsAtWait session(m_settings, ports, fields, view);
     writeReadConfigSettings(session, QStringLiteral("COM3"));
     session.failAfter = failAfter;
+    // The message names the device that failed, though by then the port maps to another.
+    session.beforeFailing = [&] { mapPort(m_settings, 3, QStringLiteral("/dev/ttyUSB9")); };
     QSignalSpy ended(&session, &Session::ended);
 
     switch (sequence) {

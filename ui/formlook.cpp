@@ -352,7 +352,6 @@ void fitFont(QWidget *w)
         return;
     QFont font = inherited;
     const auto fitsAt = [&](qreal size) {
-        qWarning("PROBE %s %.1f", qPrintable(w->objectName()), size);
         font.setPointSizeF(size);
         return textRoom(w, font).fits();
     };
@@ -364,7 +363,5 @@ void fitFont(QWidget *w)
     while (size > SmallestPointSize && !fitsAt(size))
         size -= 0.5;
     font.setPointSizeF(size);
-    qWarning("FIT %s -> %.1f (guess %.1f, needed %d room %d)", qPrintable(w->objectName()), size,
-             guess, first.needed, first.room);
     w->setFont(font);
 }

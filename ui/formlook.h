@@ -23,8 +23,9 @@ class MainWindow;
 // A caption that still does not fit its fixed place is drawn a little smaller rather than cut off.
 inline constexpr qreal LayoutPointSize = 8.0;
 
-// The window's face: the desktop's, at the layout's size, with its Chinese captions in a face made
-// for Simplified Chinese where one is installed.
+// The window's face: the desktop's (or a plain one where the desktop's would hide a text box's
+// text), at the layout's size, with its Chinese captions in a face made for Simplified Chinese
+// where one is installed.
 QFont layoutFont(const QFont &desktop);
 // The link label's face: SimSun, 9 points, or where it is missing a Chinese face like it.
 QFont linkFont(const QFont &layout);
