@@ -720,8 +720,7 @@ void TestCli::listsPorts()
     if (::geteuid() != 0) {
         QVERIFY(forbidden.start(settings, 7));
         QVERIFY(QFile::setPermissions(forbidden.terminal(), QFileDevice::Permissions()));
-        expected << u"COM7\t"_s + forbidden.terminal() +
-                        u"\tcannot be opened: permission denied"_s;
+        expected << u"COM7\t"_s + forbidden.terminal() + u"\tcannot be opened: permission denied"_s;
     }
     const Run ports = run({u"ports"_s, u"--settings"_s, settings});
     QCOMPARE(ports.status, 0);
