@@ -126,7 +126,7 @@ std::pair<QString, bool> groupThatMayOpen(const QString &device)
     const QString name = QString::fromLocal8Bit(group->gr_name);
     bool listed = false;
     if (const struct passwd *user = ::getpwuid(::geteuid())) {
-        listed = listed || user->pw_gid == status.st_gid;
+        listed = user->pw_gid == status.st_gid;
         for (char *const *member = group->gr_mem; member && *member && !listed; ++member)
             listed = std::strcmp(*member, user->pw_name) == 0;
     }

@@ -34,15 +34,8 @@ void waitMs(int ms, const std::function<bool()> &done)
     wake.setTimerType(Qt::PreciseTimer);
     for (;;) {
         const nanoseconds left = mustExceed - nanoseconds(clock.nsecsElapsed());
-        if (left < nanoseconds(0)) {
-            // What came before the deadline is handled before the wait ends, though the program
-            // was held past it and never waited for it: the loop runs once more without waiting,
-            // and the events that posts (the serial control hands its data on by one) are
-            // delivered.
-            QCoreApplication::processEvents();
-            QCoreApplication::sendPostedEvents();
+        if (left < nanoseconds(0))
             return;
-        }
         // A wait nested in a handler may have consumed this wait's wake-up: restart it every
         // round, rounded up so it never fires before the deadline.
         wake.start(ceil<milliseconds>(left + nanoseconds(1)));

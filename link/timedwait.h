@@ -6,7 +6,7 @@
 // Lets time pass while the program's events (clicks, repaints, the serial data event) are handled.
 // Returns once strictly more than ms milliseconds have passed. It sleeps in the event loop until
 // an event or the deadline instead of spinning, and may be called from a handler that runs
-// inside another wait. Events that came before the deadline are handled before it returns.
+// inside another wait.
 void waitMs(int ms);
 // The same, but returns early, as soon as an event handled during the wait has made done() true.
 void waitMs(int ms, const std::function<bool()> &done);

@@ -9,7 +9,6 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
-#include <QTimer>
 
 #include <algorithm>
 #include <cerrno>
@@ -230,25 +229,6 @@ private slots:
         });
         QVERIFY(pty.write("first "));
         QTRY_COMPARE(received, QByteArray("first second"));
-    }
-
-    // Bytes that came before a wait's deadline reach the handler before the wait ends, though the
-    // program was held past the deadline (a busy machine) and the wait never waited for them: a
-    // tracker's acknowledgement that came in time counts.
-    void bytesBeforeTheDeadlineAreHandledInTheWait()
-    {
-        PtyPair pty;
-        SerialControl port;
-        pointAt(port, pty.path());
-        QVERIFY(port.open());
-        QByteArray received;
-        connect(&port, &SerialControl::commEvent, this, [&] { received += port.takeInput(); });
-        QTimer::singleShot(5, Qt::PreciseTimer, this, [&] {
-            QVERIFY(pty.write("OK\r\n"));
-            QThread::msleep(60); // held here past the deadline, with the bytes waiting
-        });
-        waitMs(20);
-        QCOMPARE(received, QByteArray("OK\r\n"));
     }
 
     void clearInputDropsWaitingBytes()
