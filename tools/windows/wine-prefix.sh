@@ -19,6 +19,15 @@ if [ ! -f "$prefix/system.reg" ]; then
     wine wineboot -i >/dev/null 2>&1
     wineserver -w
 fi
+# Windows smooths text with ClearType unless told not to; a new Wine prefix does not smooth it,
+# and Wine's Tahoma, drawn in black and white at the small sizes of captions fitted to their
+# room, loses whole strokes ("Manual" reads "Ma ua").
+if ! grep -q '"FontSmoothingType"=dword:00000002' "$prefix/user.reg" 2>/dev/null; then
+    wine reg add 'HKCU\Control Panel\Desktop' /v FontSmoothing /d 2 /f >/dev/null 2>&1
+    wine reg add 'HKCU\Control Panel\Desktop' /v FontSmoothingType /t REG_DWORD /d 2 /f \
+        >/dev/null 2>&1
+    wineserver -w
+fi
 target="$prefix/drive_c/windows/Fonts"
 if [ -d "$fonts" ] && [ ! -f "$target/tahoma.ttf" ]; then
     mkdir -p "$target"
