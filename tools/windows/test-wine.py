@@ -130,11 +130,14 @@ def gaps(times):
             if not (bn.startswith(b"SETUP") and not an.startswith(b"SETUP"))]
 
 
-def compare_pauses(what, linux_times, windows_times):
-    lg, wg = gaps(linux_times), gaps(windows_times)
-    if not check([n for _, n in linux_times] == [n for _, n in windows_times],
+def compare_pauses(what, linux_runs, windows_times):
+    """linux_runs: the command times of the Linux build's runs. Each pause's reference is its
+    shortest over them: a busy moment on Linux makes a pause longer than the program made it (one
+    run measured 33.6 ms for a 20 ms pause), and never shorter but for the one after a late stamp."""
+    if not check(all([n for _, n in times] == [n for _, n in windows_times] for times in linux_runs),
                  f"{what}: {len(windows_times)} commands, as on Linux"):
         return
+    lg, wg = [min(run) for run in zip(*map(gaps, linux_runs))], gaps(windows_times)
     # The simulator stamps arrivals: a command that Wine's serial layer hands on a few ms late
     # makes the pause before it look that much longer and the one after it shorter.
     short = [(i, round(l, 1), round(w, 1)) for i, (l, w) in enumerate(zip(lg, wg))
@@ -161,17 +164,18 @@ def cli_steps(args, wine, app, work, link):
         # Under Wine a reply that arrives while Qt Serial Port re-arms its wait for line events can
         # go unseen until more bytes come (Wine counts new bytes from the wait's start): a run that
         # lost the tracker's reply so is run once more, and said so.
-        for side in ("linux", "windows", "windows again"):
+        for side in ("linux", "linux again", "windows", "windows again"):
             if side == "windows again":
                 if results["windows"][0] == expected:
                     break
                 print(f"norvo-cli {name} under Wine: status {results['windows'][0]}; once more")
-            s = Simulator(sim, work, f"{side}-{name.split()[0]}", link if side == "windows" else None)
-            out = work / f"{side}-{name.split()[0]}.norvo"
+            label = f"{side.replace(' ', '-')}-{name.split()[0]}"
+            s = Simulator(sim, work, label, link if side.startswith("windows") else None)
+            out = work / f"{label}.norvo"
             try:
                 if side.startswith("windows"):
                     side = "windows"
-                if side == "linux":
+                if side.startswith("linux"):
                     argv = [str(cli)] + [c.replace("{out}", str(out)) for c in cmd] + [
                         "--port", s.terminal, "--settings", str(work / "linux.ini")]
                     r = run(argv, capture_output=True)
@@ -185,11 +189,12 @@ def cli_steps(args, wine, app, work, link):
             finally:
                 s.stop()
         (lrc, lbytes, ltimes, lout), (wrc, wbytes, wtimes, wout) = results["linux"], results["windows"]
-        check(lrc == expected and wrc == expected,
-              f"norvo-cli {name}: exit status {wrc} under Wine, {lrc} on Linux")
-        check(wbytes == lbytes and len(wbytes) > 0,
+        again = results["linux again"]
+        check(lrc == expected and again[0] == expected and wrc == expected,
+              f"norvo-cli {name}: exit status {wrc} under Wine, {lrc} and {again[0]} on Linux")
+        check(wbytes == lbytes and again[1] == lbytes and len(wbytes) > 0,
               f"norvo-cli {name}: {len(wbytes)} bytes on the wire, the same as the Linux build's")
-        compare_pauses(f"norvo-cli {name}", ltimes, wtimes)
+        compare_pauses(f"norvo-cli {name}", [ltimes, again[2]], wtimes)
         if name == "read":
             same = lout.exists() and wout.exists() and \
                 [l for l in lout.read_text().splitlines() if not l.startswith("#")] == \
