@@ -102,11 +102,9 @@ bool processHasGroup(gid_t gid)
 {
     if (::getegid() == gid)
         return true;
-    const int count = ::getgroups(0, nullptr);
-    std::vector<gid_t> groups(size_t(std::max(count, 0)));
-    const int got = ::getgroups(int(groups.size()), groups.data());
-    return std::find(groups.begin(), groups.begin() + std::max(got, 0), gid) !=
-           groups.begin() + std::max(got, 0);
+    std::vector<gid_t> groups(size_t(std::max(::getgroups(0, nullptr), 0)));
+    groups.resize(size_t(std::max(::getgroups(int(groups.size()), groups.data()), 0)));
+    return std::find(groups.begin(), groups.end(), gid) != groups.end();
 }
 
 // The group that may read and write a device this user may not open: none when the group has no

@@ -116,19 +116,23 @@ void tst_Messages::permissionAdvice_data()
 {
     QTest::addColumn<QString>("group");
     QTest::addColumn<int>("mode");
-    QTest::addColumn<bool>("owned"); // by the user kept out, else by root
+    QTest::addColumn<bool>("owned");         // by the user kept out, else by root
+    QTest::addColumn<bool>("supplementary"); // the device's group among the user's others
     QTest::addColumn<QString>("chinese");
     QTest::addColumn<QString>("english");
-    QTest::newRow("group to join") << "dialout" << 0660 << false << u"没有权限，请加入dialout组"_s
-                                   << "permission denied; join the group dialout";
+    QTest::newRow("group to join")
+        << "dialout" << 0660 << false << false << u"没有权限，请加入dialout组"_s
+        << "permission denied; join the group dialout";
     QTest::newRow("group joined, not yet in effect")
-        << "nogroup" << 0660 << false << u"没有权限，请重新登录"_s
+        << "nogroup" << 0660 << false << false << u"没有权限，请重新登录"_s
         << "permission denied; log in again to use the group nogroup";
     QTest::newRow("group that may only read")
-        << "dialout" << 0640 << false << u"没有权限"_s << "permission denied";
+        << "dialout" << 0640 << false << false << u"没有权限"_s << "permission denied";
     QTest::newRow("group the user runs in, owner kept out")
-        << "daemon" << 0060 << true << u"没有权限"_s << "permission denied";
-    QTest::newRow("root's group") << "root" << 0660 << false << u"没有权限"_s
+        << "daemon" << 0060 << true << false << u"没有权限"_s << "permission denied";
+    QTest::newRow("group among the user's others, owner kept out")
+        << "dialout" << 0060 << true << true << u"没有权限"_s << "permission denied";
+    QTest::newRow("root's group") << "root" << 0660 << false << false << u"没有权限"_s
                                   << "permission denied";
 }
 
@@ -137,6 +141,7 @@ void tst_Messages::permissionAdvice()
     QFETCH(QString, group);
     QFETCH(int, mode);
     QFETCH(bool, owned);
+    QFETCH(bool, supplementary);
     QFETCH(QString, chinese);
     QFETCH(QString, english);
     if (::geteuid() != 0)
@@ -163,7 +168,8 @@ void tst_Messages::permissionAdvice()
     if (child == 0) {
         ::close(answer[0]);
         QByteArray text;
-        if (::setgroups(0, nullptr) == 0 && ::setgid(childGroup) == 0 && ::setuid(childUser) == 0) {
+        if (::setgroups(supplementary ? 1 : 0, &deviceGroup) == 0 && ::setgid(childGroup) == 0 &&
+            ::setuid(childUser) == 0) {
             SerialControl port;
             const QString path = QFile::decodeName(device);
             port.setDeviceResolver([path](int) { return path; });
