@@ -489,6 +489,17 @@ QByteArray SerialControl::takeInput()
     return bytes;
 }
 
+QByteArray SerialControl::takeArrived()
+{
+    if (!isOpen())
+        return {};
+    // A wait of no time moves what the system holds into the port's buffer and returns; where
+    // nothing was there it reports a timeout, which is no fault of the port.
+    if (!m_port->waitForReadyRead(0) && m_port->error() == QSerialPort::TimeoutError)
+        m_port->clearError();
+    return m_port->bytesAvailable() > 0 ? takeInput() : QByteArray();
+}
+
 void SerialControl::clearInput()
 {
     if (!isOpen())

@@ -61,6 +61,9 @@ public:
     // twice their line time plus half a second (flow control held, device stuck).
     bool send(const QString &text);
     QByteArray takeInput();
+    // Every byte that has come and that no data event has handed on yet, those the system still
+    // holds for the port included; taken at once, without waiting and without handling events.
+    QByteArray takeArrived();
     void clearInput();
 
     Error error() const { return m_error; }

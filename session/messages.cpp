@@ -150,6 +150,14 @@ QString writeCheckFailed(const QString &checkMessage, int groupsSent)
            sentSoFar(groupsSent, false);
 }
 
+QString writeLineDropped(const QString &portFailedMessage, int groupsSent, int groups)
+{
+    const qsizetype end = portFailedMessage.indexOf(CrLf);
+    return portFailedMessage.left(end) + u"；已发送%1/%2组"_s.arg(groupsSent).arg(groups) + CrLf +
+           portFailedMessage.mid(end + CrLf.size()) +
+           u" ; %1 of %2 setting groups went out ."_s.arg(groupsSent).arg(groups);
+}
+
 QString defaultsLoaded()
 {
     return u"默认读取成功！！！"_s + CrLf + u"Default Load Successed"_s;

@@ -41,6 +41,9 @@ QString writeSendFailed(const QString &label, const QString &portName, int group
 QString writeInterrupted(int groupsSent, int groups);
 // A field spoiled during a pause of the write failed its check where it guards its group.
 QString writeCheckFailed(const QString &checkMessage, int groupsSent);
+// The port failed during a write (portFailedMessage: portFailed's) after some of its groups, which
+// the tracker may now hold.
+QString writeLineDropped(const QString &portFailedMessage, int groupsSent, int groups);
 QString defaultsLoaded();
 // The questions before the program ends: by the "Exit" button, and by the window's close box.
 QString exitQuestion();

@@ -290,6 +290,11 @@ void Session::OnSerialEvent(int code)
     m_receive.OnSerialEvent(MSComm1.takeInput(), m_fields);
 }
 
+void Session::takeArrived()
+{
+    m_receive.OnSerialEvent(MSComm1.takeArrived(), m_fields);
+}
+
 bool Session::lineDropped() const
 {
     // The control reports itself closed at the failure and signals it one event-loop turn
@@ -304,8 +309,13 @@ void Session::reportDrop()
     if (m_dropReported)
         return;
     m_dropReported = true;
-    setStatus(Messages::portFailed(PortNames::name(MSComm1.commPort()), MSComm1.openedDevice(),
-                                   Messages::reasonFor(MSComm1)));
+    setStatus(dropMessage());
+}
+
+QString Session::dropMessage() const
+{
+    return Messages::portFailed(PortNames::name(MSComm1.commPort()), MSComm1.openedDevice(),
+                                Messages::reasonFor(MSComm1));
 }
 
 void Session::setStatus(const QString &text)
@@ -330,7 +340,8 @@ Session::Error Session::fail(Error error, const QString &status)
 Session::Error Session::refuse()
 {
     setStatus(Messages::transferRunning());
-    return Error::Busy;
+    // The outcome of this call, which the one that runs replaces when it ends.
+    return finish(Error::Busy);
 }
 
 Session::Error Session::endHere(Error error)
@@ -415,6 +426,7 @@ Session::Error Session::read()
                 m_receive.clearLine();
                 return finish(Error::Stopped);
             }
+            takeArrived();
             // Only a report that came is a successful read; an answer to "@SETUP" alone is not.
             const bool reportCame = m_receive.reportLines() > *m_reportFrom;
             setStatus(Messages::readOutcome(reportCame, unsaved));
@@ -485,8 +497,16 @@ Session::Error Session::write()
 Session::Error Session::endWrite(const WriteOutcome &outcome)
 {
     const bool stopAsked = std::exchange(m_stopRequested, false);
-    if (m_ending || lineDropped())
+    if (m_ending)
         return endHere(Error::LineDropped);
+    if (lineDropped()) {
+        // Said with what went out before, whether or not the port's own report came first: the
+        // tracker may now hold part of the write.
+        m_dropReported = true;
+        return fail(Error::LineDropped,
+                    Messages::writeLineDropped(dropMessage(), outcome.groupsSent(),
+                                               int(writeGroups().size())));
+    }
     // A stop in the pause inside the virtual-GPS group ends that group as a failed send.
     if (stopAsked &&
         (outcome.end == WriteOutcome::End::Stopped || outcome.end == WriteOutcome::End::SendFailed))
@@ -510,6 +530,7 @@ Session::Error Session::endWrite(const WriteOutcome &outcome)
         break;
     }
 
+    takeArrived();
     const bool acknowledged = m_receive.acknowledged();
     m_receive.clearAck();
     setStatus(Messages::writeOutcome(acknowledged));

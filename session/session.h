@@ -174,9 +174,15 @@ private:
     QString commSetting(const QString &key) const;
 
     void OnSerialEvent(int code);
+    // What came before a wait ended, through the receive path before the wait's outcome is
+    // judged: a wait ends at its deadline, and the data event of bytes that came in its last
+    // moment may not have run. Nothing waits here and no event is handled.
+    void takeArrived();
     // The port closed by itself while open, whether or not its report of it has come yet.
     bool lineDropped() const;
     void reportDrop();
+    // What reportDrop says: the port that failed, and why.
+    QString dropMessage() const;
     void stopRead();
     void setStatus(const QString &text);
     Error finish(Error error);

@@ -30,6 +30,14 @@ public:
         return ::write(m_ends.master(), bytes.constData(), size_t(bytes.size())) == bytes.size();
     }
 
+    // Waits until what was written can be read at the terminal end, without reading it: the
+    // system hands a pseudo-terminal's bytes across a moment after the write.
+    bool readableAtTerminal(int timeoutMs = 2000)
+    {
+        pollfd p{m_ends.terminal(), POLLIN, 0};
+        return ::poll(&p, 1, timeoutMs) > 0 && (p.revents & POLLIN);
+    }
+
     // What the program sent: reads until count bytes came or nothing came for quietMs.
     QByteArray read(qsizetype count, int quietMs = 500)
     {

@@ -42,7 +42,7 @@ private slots:
     void init();
     void yesTellsTheTrackerTwice_data() { addWays(); }
     void yesTellsTheTrackerTwice();
-    void noKeepsTheWindow_data() { addWays(); }
+    void noKeepsTheWindow_data();
     void noKeepsTheWindow();
     void portThatDoesNotOpen_data();
     void portThatDoesNotOpen();
@@ -107,16 +107,30 @@ void tst_Exit::yesTellsTheTrackerTwice()
     QVERIFY(Simulator::showsPause(sim.arrival(5) - sim.arrival(4), 200));
 }
 
+void tst_Exit::noKeepsTheWindow_data()
+{
+    QTest::addColumn<Way>("way");
+    QTest::addColumn<QMessageBox::StandardButton>("answer");
+    QTest::newRow("Exit button, No") << Way::Button << QMessageBox::No;
+    QTest::newRow("close box, No") << Way::CloseBox << QMessageBox::No;
+    QTest::newRow("Exit button, Escape") << Way::Button << QMessageBox::Escape;
+    QTest::newRow("close box, Escape") << Way::CloseBox << QMessageBox::Escape;
+}
+
+// Nothing is sent, and the display shows what it showed before the question: the port opened
+// for the exit was closed again unused.
 void tst_Exit::noKeepsTheWindow()
 {
     QFETCH(Way, way);
+    QFETCH(QMessageBox::StandardButton, answer);
     Simulator sim;
     QVERIFY(sim.start(m_settings, 3));
     rememberPort(QStringLiteral("COM3"));
     MainWindow window(m_settings);
     window.show();
+    clickOn(window, "Command0");
     QSignalSpy ended(&window, &MainWindow::ended);
-    QuestionAnswerer answerer(QMessageBox::No);
+    QuestionAnswerer answerer(answer);
 
     askToLeave(window, way);
     askToLeave(window, way);
@@ -126,9 +140,8 @@ void tst_Exit::noKeepsTheWindow()
     QCOMPARE(ended.count(), 0);
     QVERIFY(window.isVisible());
     QCOMPARE(openHere(sim.terminal()), 0);
-    QCOMPARE(window.status(), QStringLiteral("串口COM3已经打开,正在连接......") + CrLf +
-                                  QStringLiteral("ComPort") + QStringLiteral("COM3") +
-                                  QStringLiteral(" is Open , Connecting....."));
+    QCOMPARE(window.status(), QStringLiteral("默认读取成功！！！") + CrLf +
+                                  QStringLiteral("Default Load Successed"));
     sim.settle();
     QCOMPARE(sim.received(), QByteArray());
 }

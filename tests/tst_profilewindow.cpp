@@ -163,6 +163,10 @@ private slots:
     void openSaysWhatItDidNotTake_data();
     void openSaysWhatItDidNotTake();
     void savingRefusesWhatTheTrackerCannotTake();
+    void extrasBelongToTheirFile_data();
+    void extrasBelongToTheirFile();
+    void firstDialogOpensInDocuments_data();
+    void firstDialogOpensInDocuments();
 };
 
 void TestProfileWindow::actionsOnTheWindowAndItsBackground()
@@ -428,6 +432,91 @@ void TestProfileWindow::savingRefusesWhatTheTrackerCannotTake()
     QCOMPARE(window.status(), u"设置已保存到 "_s + shown + u"；有长于输入框的文本\r\n"_s +
                                   u"Settings saved to "_s + shown +
                                   u"; longer than the box (14): CommentText"_s);
+}
+
+// What a file carries beyond the settings (unknown keys, other sections, comments) goes into
+// another file only with the settings it came with.
+void TestProfileWindow::extrasBelongToTheirFile_data()
+{
+    QTest::addColumn<bool>("loadDefault"); // pressed after the file was opened
+    QTest::addColumn<QString>("target");   // club.norvo (the file opened), new.norvo, other.norvo
+    QTest::addColumn<QString>("extras");   // whose: club, other or none
+
+    QTest::newRow("saved over itself") << false << u"club.norvo"_s << u"club"_s;
+    QTest::newRow("saved as a new file") << false << u"new.norvo"_s << u"club"_s;
+    QTest::newRow("saved over another file") << false << u"other.norvo"_s << u"other"_s;
+    QTest::newRow("Load Default, saved as a new file") << true << u"new.norvo"_s << u"none"_s;
+    QTest::newRow("Load Default, saved over the file") << true << u"club.norvo"_s << u"club"_s;
+    QTest::newRow("Load Default, saved over another file")
+        << true << u"other.norvo"_s << u"other"_s;
+}
+
+void TestProfileWindow::extrasBelongToTheirFile()
+{
+    QFETCH(bool, loadDefault);
+    QFETCH(QString, target);
+    QFETCH(QString, extras);
+
+    MainWindow &window = fresh();
+    const QByteArray club = "; the club's backup\n[File]\nFormat=1\n[Tracker]\nCallsign=DL1ABC\n"
+                            "Remark=kept\n[Notes]\nOwner=Club station, car 2\n";
+    const QByteArray other = "[File]\nFormat=1\n[Tracker]\nCallsign=DL2XYZ\nAntenna=roof\n"
+                             "[Notes]\nOwner=Car 3\n";
+    QVERIFY(writeFile(path(u"club.norvo"_s), club));
+    QVERIFY(writeFile(path(u"other.norvo"_s), other));
+    QVERIFY(actions().open(path(u"club.norvo"_s)));
+    if (loadDefault)
+        control<QPushButton>(window, "Command0")->click();
+
+    QVERIFY(actions().save(path(target)));
+
+    const QByteArray saved = readFile(path(target));
+    QVERIFY2(saved.contains(loadDefault ? "\nCallsign=NOCALL\n" : "\nCallsign=DL1ABC\n"),
+             saved.constData());
+    const QList<QByteArray> clubExtras{"; the club's backup\n", "\nRemark=kept\n",
+                                       "\n[Notes]\nOwner=Club station, car 2\n"};
+    const QList<QByteArray> otherExtras{"\nAntenna=roof\n", "\n[Notes]\nOwner=Car 3\n"};
+    for (const QByteArray &line : clubExtras)
+        QVERIFY2(saved.contains(line) == (extras == u"club"), saved.constData());
+    for (const QByteArray &line : otherExtras)
+        QVERIFY2(saved.contains(line) == (extras == u"other"), saved.constData());
+}
+
+void TestProfileWindow::firstDialogOpensInDocuments_data()
+{
+    QTest::addColumn<bool>("documentsExist");
+    QTest::newRow("Documents") << true;
+    QTest::newRow("no Documents folder: the home folder") << false;
+}
+
+// Before any file was opened or saved, the dialogs start where the user keeps documents.
+void TestProfileWindow::firstDialogOpensInDocuments()
+{
+    QFETCH(bool, documentsExist);
+    MainWindow &window = fresh();
+    control<QPushButton>(window, "Command0")->click();
+    const QString home = path(u"home"_s);
+    QVERIFY(QDir().mkpath(home));
+    if (documentsExist)
+        QVERIFY(QDir().mkpath(home + u"/Documents"_s));
+    const QByteArray oldHome = qgetenv("HOME");
+    const QByteArray oldConfig = qgetenv("XDG_CONFIG_HOME");
+    const bool hadConfig = qEnvironmentVariableIsSet("XDG_CONFIG_HOME");
+    const auto restore = qScopeGuard([&] {
+        qputenv("HOME", oldHome);
+        if (hadConfig)
+            qputenv("XDG_CONFIG_HOME", oldConfig);
+        else
+            qunsetenv("XDG_CONFIG_HOME");
+    });
+    qputenv("HOME", QFile::encodeName(home));
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(home + u"/.config"_s));
+
+    DialogAnswerer answerer(path(u"first.norvo"_s));
+    actionNamed(window.actions(), u"Save settings to file…"_s)->trigger();
+    QVERIFY(answerer.answered);
+    QCOMPARE(answerer.folder, documentsExist ? home + u"/Documents"_s : home);
+    QVERIFY(QFile::exists(path(u"first.norvo"_s)));
 }
 
 QTEST_MAIN(TestProfileWindow)

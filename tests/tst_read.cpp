@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // "Read Config" end to end: the real window, offscreen, against the tracker simulator.
 #include "ui/mainwindow.h"
+#include "ui/profileactions.h"
 #include "windowfixture.h"
 
 #include <QCheckBox>
@@ -55,6 +56,7 @@ private slots:
     void fullReportFillsEveryControl();
     void secondReadTakesTheSwitchesAsTheyAre();
     void serialTraceOfTheRun();
+    void readLeavesTheOpenedFilesExtrasToIt();
 
 private:
     void expectIdle(const MainWindow &window, bool writeEnabled, const QString &device,
@@ -439,6 +441,45 @@ void tst_Read::serialTraceOfTheRun()
 
     QVERIFY(!window.saveSerialTrace(m_dir->filePath(QStringLiteral("missing/trace.txt"))));
     QVERIFY(window.status().contains(QStringLiteral("Cannot save the serial trace")));
+}
+
+// A file opened, then another tracker read: its notes and unknown keys are that file's, not the
+// tracker's. A new file gets none of them; a save over the file keeps its own.
+void tst_Read::readLeavesTheOpenedFilesExtrasToIt()
+{
+    Simulator sim;
+    QVERIFY(sim.start(m_settings, 3, {"--set", "@01N0CALL:"}));
+    MainWindow window(m_settings);
+    window.show();
+    child<QComboBox>(window, "CmbCommPort")->setEditText(QStringLiteral("COM3"));
+    const QString club = m_dir->filePath(QStringLiteral("club.norvo"));
+    QFile file(club);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("; the club's backup\n[File]\nFormat=1\n[Tracker]\nCallsign=DL1ABC\n"
+               "Remark=kept\n[Notes]\nOwner=Club station, car 2\n");
+    file.close();
+    QVERIFY(window.openProfile(club));
+
+    clickOn(window, "Command1");
+    QCOMPARE(shown(window, "Text1"), QStringLiteral("N0CALL"));
+
+    auto &profiles = *window.findChild<ProfileActions *>();
+    const QString backup = m_dir->filePath(QStringLiteral("backup.norvo"));
+    QVERIFY(profiles.save(backup));
+    QVERIFY(profiles.save(club));
+    const auto contents = [](const QString &path) {
+        QFile saved(path);
+        return saved.open(QIODevice::ReadOnly) ? saved.readAll() : QByteArray();
+    };
+    for (const QString &path : {backup, club}) {
+        const QByteArray saved = contents(path);
+        const bool itsOwn = path == club;
+        QVERIFY2(saved.contains("\nCallsign=N0CALL\n"), saved.constData());
+        QVERIFY2(saved.contains("\nRemark=kept\n") == itsOwn, saved.constData());
+        QVERIFY2(saved.contains("\n[Notes]\nOwner=Club station, car 2\n") == itsOwn,
+                 saved.constData());
+        QVERIFY2(saved.contains("; the club's backup\n") == itsOwn, saved.constData());
+    }
 }
 
 QTEST_MAIN(tst_Read)

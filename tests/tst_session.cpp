@@ -2,7 +2,9 @@
 // The conversation without a window: the session against fake fields, a recording view and the
 // tracker simulator (or a tracker the test plays) on a pseudo-terminal.
 #include "config/fields.h"
+#include "config/writegroups.h"
 #include "fakefields.h"
+#include "ptypair.h"
 #include "session/messages.h"
 #include "session/portresolver.h"
 #include "session/session.h"
@@ -105,6 +107,26 @@ public:
     mutable int statusReads = 0;
 };
 
+// A session after whose every wait the test acts on the line before anything else is handled:
+// bytes the tracker sends then are there as the wait ends, before their data event has run.
+class ActsAsWaitsEnd : public Session
+{
+public:
+    using Session::Session;
+
+    int waits = 0;
+    std::function<void(int wait)> afterWait; // the wait counted from 1
+
+protected:
+    void WaitMs(int ms) override
+    {
+        Session::WaitMs(ms);
+        ++waits;
+        if (afterWait)
+            afterWait(waits);
+    }
+};
+
 enum class Sequence
 {
     Read,
@@ -140,6 +162,8 @@ private slots:
     void portFailsAsAWaitEnds();
     void stopAfterTheFirstReportLine();
     void lateAnswerIsNoAnswerToTheNextRead();
+    void answerAtTheDeadlineCounts_data();
+    void answerAtTheDeadlineCounts();
 
 private:
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -610,9 +634,11 @@ void tst_Session::portFailsAsAWaitEnds()
     }
 
     QCOMPARE(session.error(), Session::Error::LineDropped);
-    const QString failure =
-        Messages::portFailed(QStringLiteral("COM3"), sim.terminal(),
-                             Messages::reasonFor(SerialControl::Error::Gone, {}));
+    QString failure = Messages::portFailed(QStringLiteral("COM3"), sim.terminal(),
+                                           Messages::reasonFor(SerialControl::Error::Gone, {}));
+    // A write says how far it came: its first group went out before the pause.
+    if (sequence == Sequence::Write)
+        failure = Messages::writeLineDropped(failure, 1, int(writeGroups().size()));
     QCOMPARE(view.last(), failure);
     // The port's own report of the failure, a turn later, is not said again.
     QCoreApplication::processEvents();
@@ -682,6 +708,64 @@ void tst_Session::lateAnswerIsNoAnswerToTheNextRead()
     };
     QCOMPARE(session.read(), Session::Error::None);
     QCOMPARE(tracker.received, QByteArray("@SETUP@SETUP@SETUP@DISP"));
+}
+
+void tst_Session::answerAtTheDeadlineCounts_data()
+{
+    QTest::addColumn<Sequence>("sequence");
+    QTest::newRow("the write's acknowledgement, at its last pause") << Sequence::Write;
+    QTest::newRow("the read's report, at its final wait") << Sequence::Read;
+}
+
+// What the tracker sends in the last moment of the wait whose outcome is judged next: its bytes
+// have come when the wait ends, though their data event has not run. The write is acknowledged,
+// the read has its report.
+void tst_Session::answerAtTheDeadlineCounts()
+{
+    QFETCH(Sequence, sequence);
+    PtyPair line;
+    QVERIFY(line.isValid());
+    mapPort(m_settings, 4, line.path());
+    RecordingView view;
+    view.port = QStringLiteral("COM4");
+    FakeFields fields;
+    fields.loadDefaults();
+    SettingsFilePorts ports(m_settings);
+    ActsAsWaitsEnd session(m_settings, ports, fields, view);
+    QByteArray sent;
+    const auto answerNow = [&](const QByteArray &bytes) {
+        QVERIFY(line.write(bytes));
+        QVERIFY(line.readableAtTerminal());
+    };
+
+    if (sequence == Sequence::Write) {
+        // One pause after each group (no virtual GPS): the last one ends the write.
+        const int lastPause = int(writeGroups().size());
+        session.afterWait = [&](int wait) {
+            if (wait == lastPause)
+                answerNow("OK\r\n");
+        };
+        QCOMPARE(session.write(), Session::Error::None);
+        QCOMPARE(session.waits, lastPause);
+        QCOMPARE(view.last(), Messages::writeOutcome(true));
+    } else {
+        // The first "@SETUP" is answered at the end of its wait (taken in the next one); the
+        // report at the end of the wait after "@DISP".
+        bool answered = false;
+        session.afterWait = [&](int) {
+            sent += line.read(4096, 0);
+            if (!answered && sent.contains("@SETUP")) {
+                answerNow("SETUP\r\n");
+                answered = true;
+            } else if (sent.endsWith("@DISP")) {
+                answerNow("01 N0CALL9\r\n");
+            }
+        };
+        QCOMPARE(session.read(), Session::Error::None);
+        QCOMPARE(sent, QByteArray("@SETUP@SETUP@SETUP@DISP"));
+        QCOMPARE(view.last(), Messages::readOutcome(true));
+        QCOMPARE(fields.text(Field::Callsign), QStringLiteral("N0CALL"));
+    }
 }
 
 QTEST_GUILESS_MAIN(tst_Session)

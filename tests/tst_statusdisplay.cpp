@@ -194,6 +194,10 @@ private slots:
             }
             QTest::addRow("failed while open, %s", qPrintable(device))
                 << Messages::portFailed(u"COM1"_s, device, Messages::reasonFor(E::Gone, {}));
+            QTest::addRow("failed during a write, %s", qPrintable(device))
+                << Messages::writeLineDropped(
+                       Messages::portFailed(u"COM16"_s, device, Messages::reasonFor(E::Gone, {})),
+                       15, 16);
         }
         QTest::newRow("no device mapped")
             << Messages::portProblem(u"COM20"_s, {}, Messages::noDevice(u"COM20"_s, SettingsPath));

@@ -957,6 +957,87 @@ private slots:
         QCOMPARE(box->text(), u"!3352.12S/15112.34E>PHG5132"_s);
     }
 
+    // The box is greyed while Virtual GPS is off, and a right-click there reaches the window's
+    // own menu: the tooltip says to turn it on, and then "Set position…" is where it says.
+    void setPositionIsWhereTheTooltipSays()
+    {
+        MainWindow &window = fresh();
+        window.LoadDefaults();
+        auto *box = control<QLineEdit>(window, "Text2");
+        QVERIFY(!box->isEnabled());
+        // Wrapped for the screen: at a blank, or beside a Chinese character.
+        const QString tip = box->toolTip();
+        QVERIFY2(QString(tip).remove(u'\n').contains(u"打开虚拟GPS后，在框上右键"_s),
+                 qPrintable(tip));
+        QVERIFY2(QString(tip)
+                     .replace(u'\n', u' ')
+                     .contains(u"Once Virtual GPS is on, right-click the box: \"Set position…\""_s),
+                 qPrintable(tip));
+
+        control<QCheckBox>(window, "Check6")->click();
+        QVERIFY(box->isEnabled());
+        QStringList offered;
+        QTimer::singleShot(0, [&] {
+            if (auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget())) {
+                for (QAction *action : menu->actions())
+                    offered << action->text();
+                menu->close();
+            }
+        });
+        QContextMenuEvent rightClick(QContextMenuEvent::Mouse, box->rect().center(),
+                                     box->mapToGlobal(box->rect().center()));
+        QApplication::sendEvent(box, &rightClick);
+        QVERIFY2(offered.contains(u"Set position…"_s), qPrintable(offered.join(u'|')));
+    }
+
+    void typedPositionIsNotSplit_data()
+    {
+        QTest::addColumn<QString>("longitudeBefore");
+        QTest::addColumn<QString>("typed"); // into the latitude box, key by key
+
+        QTest::newRow("a map's pair") << QString() << u"52.52, 13.405"_s;
+        QTest::newRow("two numbers, the longitude typed before") << u"13.4"_s << u"30 35"_s;
+        QTest::newRow("a decimal comma") << QString() << u"52,52"_s;
+    }
+
+    // "lat, lon" is split only when it arrives whole (a paste); a keystroke types one character,
+    // whatever the text then reads as.
+    void typedPositionIsNotSplit()
+    {
+        QFETCH(QString, longitudeBefore);
+        QFETCH(QString, typed);
+        MainWindow &window = fresh();
+        auto *box = control<QLineEdit>(window, "Text2");
+        QAction *action = nullptr;
+        for (QAction *a : box->actions()) {
+            if (a->text() == u"Set position…")
+                action = a;
+        }
+        QVERIFY(action);
+
+        bool checked = false;
+        QTimer::singleShot(0, [&] {
+            auto *dialog = qobject_cast<PositionDialog *>(QApplication::activeModalWidget());
+            QVERIFY(dialog);
+            const auto close = qScopeGuard([dialog] { dialog->reject(); });
+            QLineEdit *latitude = dialog->latitudeBox();
+            QLineEdit *longitude = dialog->longitudeBox();
+            longitude->setText(longitudeBefore);
+            QTest::keyClicks(latitude, typed);
+            QCOMPARE(latitude->text(), typed);
+            QCOMPARE(longitude->text(), longitudeBefore);
+
+            QGuiApplication::clipboard()->setText(u"52.52, 13.405"_s);
+            latitude->selectAll();
+            QTest::keyClick(latitude, Qt::Key_V, Qt::ControlModifier);
+            QCOMPARE(latitude->text(), u"52.52"_s);
+            QCOMPARE(longitude->text(), u"13.405"_s);
+            checked = true;
+        });
+        action->trigger();
+        QVERIFY(checked);
+    }
+
     void linkAddress_data()
     {
         QTest::addColumn<QString>("address");

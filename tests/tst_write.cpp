@@ -14,6 +14,8 @@ const QString Success =
     QStringLiteral("    写入成功！！！") + CrLf + QStringLiteral("Write successful !");
 const QString Failure = QStringLiteral("    写入失败，请重试！！！") + CrLf +
                         QStringLiteral("Write failure , Please try again !");
+const QString Refused = QStringLiteral("正在读写设备，请稍候！") + CrLf +
+                        QStringLiteral("A read or write is running, please wait !");
 const QString CheckA = QStringLiteral("写入出错Delay Time取值必须是0000-9999") + CrLf +
                        QStringLiteral("Write Error , Delay Time Value Must be 0000-9999 .");
 
@@ -80,6 +82,7 @@ private slots:
     void staleOkDoesNotCount();
     void portThatDoesNotOpen();
     void readOrWriteDuringWrite();
+    void refusedWriteSaysOnlyThat();
 
 private:
     void expectIdle(const MainWindow &window, const QString &device, int heldByTest = 0);
@@ -251,6 +254,10 @@ void tst_Write::lineDrops()
     QCOMPARE(lines.size(), 2);
     QVERIFY2(lines[1].startsWith(QStringLiteral("ComPort COM3 (") + sim.terminal() +
                                  QStringLiteral(") failed and was closed")),
+             qPrintable(lines[1]));
+    // The tracker took three groups, and may keep them.
+    QVERIFY2(lines[0].endsWith(QStringLiteral("；已发送3/16组")), qPrintable(lines[0]));
+    QVERIFY2(lines[1].endsWith(QStringLiteral(" ; 3 of 16 setting groups went out .")),
              qPrintable(lines[1]));
     expectIdle(window, sim.terminal());
 }
@@ -426,8 +433,6 @@ void tst_Write::readOrWriteDuringWrite()
     window.show();
     chooseSimulatorAndLoadDefaults(window);
 
-    const QString refused = QStringLiteral("正在读写设备，请稍候！") + CrLf +
-                            QStringLiteral("A read or write is running, please wait !");
     QStringList refusals;
     bool writeGoesOn = false;
     When meddler([&] { return window.status() == Writing; },
@@ -443,11 +448,46 @@ void tst_Write::readOrWriteDuringWrite()
     clickOn(window, "Command2");
 
     QVERIFY(meddler.done);
-    QCOMPARE(refusals, QStringList({refused, refused}));
+    QCOMPARE(refusals, QStringList({Refused, Refused}));
     QVERIFY(writeGoesOn);
     QCOMPARE(window.status(), Success);
     sim.settle();
     QCOMPARE(sim.received(), joined(factoryWrite(false)));
+}
+
+// A write refused while another runs sent nothing: the note on a position sent as it stands
+// belongs to the write that runs, not to the refusal.
+void tst_Write::refusedWriteSaysOnlyThat()
+{
+    Simulator sim;
+    QVERIFY(sim.start(m_settings, 3));
+    MainWindow window(m_settings);
+    window.show();
+    chooseSimulatorAndLoadDefaults(window);
+    auto *position = child<QLineEdit>(window, "Text2");
+    const auto unreadablePosition = [&] {
+        clickOn(window, "Check6");
+        position->selectAll();
+        QTest::keyClicks(position, QStringLiteral("!3035.00N/11417.00ErPHG10"));
+    };
+    unreadablePosition();
+    QString refusal;
+    When meddler([&] { return window.status() == Writing; },
+                 [&] {
+                     // "Load Default" enables the button even while the write runs.
+                     clickOn(window, "Command0");
+                     unreadablePosition();
+                     clickOn(window, "Command2");
+                     refusal = window.status();
+                 });
+
+    clickOn(window, "Command2");
+
+    QVERIFY(meddler.done);
+    QCOMPARE(refusal, Refused);
+    QVERIFY2(window.status().endsWith(
+                 QStringLiteral("(the position text does not read; sent as it stands)")),
+             qPrintable(window.status()));
 }
 
 QTEST_MAIN(tst_Write)

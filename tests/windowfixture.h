@@ -14,8 +14,8 @@
 #include <QMessageBox>
 #include <QPushButton>
 
-// Answers the next message box with the given button as soon as it shows, and keeps what it
-// asked.
+// Answers the next message box with the given button as soon as it shows (QMessageBox::Escape:
+// the Escape key), and keeps what it asked.
 class QuestionAnswerer
 {
 public:
@@ -30,7 +30,10 @@ public:
             text = box->text();
             title = box->windowTitle();
             noIsDefault = box->defaultButton() == box->button(QMessageBox::No);
-            box->button(m_answer)->click();
+            if (m_answer == QMessageBox::Escape)
+                QTest::keyClick(box, Qt::Key_Escape);
+            else
+                box->button(m_answer)->click();
         });
         m_timer.start();
     }

@@ -94,11 +94,11 @@ const Help helps[] = {
      u"comment, MIC-E, transmit mode and power saving are taken from the position text or unused."},
     {{"Text2"},
      u"虚拟GPS位置：APRS位置文本，最多27个字符：!DDMM.mmN/DDDMM.mmE，符号代码，可选 PHGphgd"
-     u"（功率、天线高度、增益、方向）。右键“Set position…”可从十进制度数生成。",
+     u"（功率、天线高度、增益、方向）。打开虚拟GPS后，在框上右键“Set "
+     u"position…”可从十进制度数生成。",
      u"Virtual GPS position: an APRS position text of up to 27 characters: !DDMM.mmN/DDDMM.mmE, "
-     u"the symbol code, optionally PHGphgd (power, antenna height, gain, directivity). "
-     u"Right-click, "
-     u"\"Set position…\" builds it from decimal degrees."},
+     u"the symbol code, optionally PHGphgd (power, antenna height, gain, directivity). Once "
+     u"Virtual GPS is on, right-click the box: \"Set position…\" builds it from decimal degrees."},
     {{"Check2"},
      u"数字中继：跟踪器作为 WIDE1-1 补点中继，转发附近台站的数据包。灰色表示此型号没有此功能。",
      u"Digi Enable: the tracker repeats nearby stations' packets as a WIDE1-1 fill-in digipeater. "

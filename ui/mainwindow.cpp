@@ -196,6 +196,7 @@ void MainWindow::fitLists(bool onlyShowingText)
 void MainWindow::LoadDefaults()
 {
     loadFactoryDefaults(*m_fields);
+    m_profiles->settingsReplaced();
     showStatus(Messages::defaultsLoaded());
     ui->Command1->setEnabled(true);
     ui->Command2->setEnabled(true);
@@ -260,16 +261,20 @@ void MainWindow::Command0_Click()
 
 void MainWindow::Command1_Click()
 {
-    m_session->read();
+    // A read that brought its report, or was stopped while it may have been coming, has replaced
+    // the settings in the fields.
+    const Session::Error result = m_session->read();
+    if (result == Session::Error::None || result == Session::Error::Stopped)
+        m_profiles->settingsReplaced();
 }
 
 void MainWindow::Command2_Click()
 {
-    m_session->write();
     // The tracker may take forms of the position that the reading does not know, so a text that
-    // does not read went out as it stands; the outcome says so.
-    const bool allSent = m_session->error() == Session::Error::None ||
-                         m_session->error() == Session::Error::NotAcknowledged;
+    // does not read went out as it stands; the outcome of this write says so.
+    const Session::Error result = m_session->write();
+    const bool allSent =
+        result == Session::Error::None || result == Session::Error::NotAcknowledged;
     if (!allSent || m_fields->checkState(Field::VirtualGps) != 1 ||
         AprsPosition::read(m_fields->text(Field::VirtualGpsPosition)).reads())
         return;
@@ -314,16 +319,30 @@ void MainWindow::setPosition()
 
 void MainWindow::Command3_Click()
 {
+    // After "No" nothing was sent: the display shows again what it showed before the question,
+    // not the port opened for an exit that did not happen.
+    const QString before = m_statusText;
     if (m_session->exit())
         close();
+    else
+        restoreStatus(before);
 }
 
 void MainWindow::closeEvent(QCloseEvent *event)
 {
-    if (m_session->close())
+    const QString before = m_statusText;
+    if (m_session->close()) {
         event->accept();
-    else
+    } else {
         event->ignore();
+        restoreStatus(before);
+    }
+}
+
+void MainWindow::restoreStatus(const QString &text)
+{
+    if (m_statusText != text)
+        showStatus(text);
 }
 
 void MainWindow::Check6_Change()

@@ -69,6 +69,8 @@ private:
     // "Set position…" of the position box's context menu.
     void setPosition();
     void chooseAndSaveTrace();
+    // The display as it was, where something has changed it since.
+    void restoreStatus(const QString &text);
     // Sizes the lists' faces to their items, or only those of lists that show a text.
     void fitLists(bool onlyShowingText);
 

@@ -5,12 +5,15 @@
 
 #include <QDialogButtonBox>
 #include <QFormLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
 #include <QVBoxLayout>
+
+#include <utility>
 
 using namespace Qt::StringLiterals;
 
@@ -91,6 +94,7 @@ PositionDialog::PositionDialog(const QString &current, QWidget *parent)
 
     for (QLineEdit *box : {m_latitude, m_longitude}) {
         connect(box, &QLineEdit::textChanged, this, [this, box] { splitPastedPair(box); });
+        box->installEventFilter(this);
     }
     for (QLineEdit *box : {m_latitude, m_longitude, m_symbol, m_phg})
         connect(box, &QLineEdit::textChanged, this, &PositionDialog::update);
@@ -102,9 +106,25 @@ QString PositionDialog::text() const
     return m_text;
 }
 
-// A map's "lat, lon" pasted into either box goes to both.
+// Notes whether the coordinate boxes' next change is a keystroke's: typing "52.52, 13.405" passes
+// through "52.52, 1", which reads as a pair, and a decimal comma ("52,52") always does.
+bool PositionDialog::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::KeyPress) {
+        const auto *key = static_cast<QKeyEvent *>(event);
+        m_typing = !key->matches(QKeySequence::Paste) && !key->text().isEmpty() &&
+                   key->text().front().isPrint();
+    } else {
+        m_typing = false;
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+// A map's "lat, lon" pasted into either box, or put there whole, goes to both; typed, it stays.
 void PositionDialog::splitPastedPair(QLineEdit *box)
 {
+    if (std::exchange(m_typing, false))
+        return;
     const auto pair = AprsPosition::readCoordinates(box->text());
     if (!pair)
         return;

@@ -9,8 +9,8 @@ class QLabel;
 class QLineEdit;
 
 // "Set position…": the virtual GPS's position text built from decimal degrees (or "lat, lon" as a
-// map gives it, pasted into either box), a symbol and an optional PHG. It starts from what the
-// position box reads as, and offers OK only for a text that reads back.
+// map gives it, pasted into either box; typed, it stays as typed), a symbol and an optional PHG. It
+// starts from what the position box reads as, and offers OK only for a text that reads back.
 class PositionDialog : public QDialog
 {
     Q_OBJECT
@@ -25,6 +25,9 @@ public:
     QLineEdit *symbolBox() const { return m_symbol; }
     QLineEdit *phgBox() const { return m_phg; }
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     void splitPastedPair(QLineEdit *box);
     void update();
@@ -36,4 +39,6 @@ private:
     QLabel *m_preview;
     QDialogButtonBox *m_buttons;
     QString m_text;
+    // A key that types a character is being handled in one of the coordinate boxes.
+    bool m_typing = false;
 };

@@ -14,6 +14,7 @@
 #include <QFileInfo>
 #include <QMap>
 #include <QMimeData>
+#include <QStandardPaths>
 #include <QWidget>
 
 using namespace Qt::StringLiterals;
@@ -181,19 +182,33 @@ bool ProfileActions::open(const QString &path)
         return false;
     }
     profile->applyTo(*m_window.fields, m_window.runRules);
-    m_profile = *profile;
+    m_opened = *profile;
     rememberFolder(path);
     m_window.enableButtons();
     m_window.showStatus(ProfileMessages::loaded(name, profile->unknownKeys(), warnings));
     return true;
 }
 
+void ProfileActions::settingsReplaced()
+{
+    m_opened = Profile();
+}
+
 bool ProfileActions::save(const QString &path)
 {
-    m_profile.readFields(*m_window.fields);
+    // What a file carries beyond the settings (keys this program does not know, other sections,
+    // comments) belongs to that file: a save over a settings file keeps its own, and a new file
+    // takes those of the file the fields were filled from, unless they have been replaced since.
+    Profile profile = m_opened;
+    if (QFileInfo(path).isFile()) {
+        ProfileError ignored;
+        if (auto existing = Profile::load(path, &ignored))
+            profile = *existing;
+    }
+    profile.readFields(*m_window.fields);
     QString error;
     QList<ProfileError> warnings;
-    if (!m_profile.save(path, Messages::ProgramAndVersion, &error, &warnings)) {
+    if (!profile.save(path, Messages::ProgramAndVersion, &error, &warnings)) {
         m_window.showStatus(u"设置文件无法保存"_s + CrLf + u"Cannot save settings: "_s + error);
         return false;
     }
@@ -225,7 +240,11 @@ void ProfileActions::chooseAndSave()
 QString ProfileActions::startFolder() const
 {
     const QString folder = IniFile(m_settingsPath).read(FolderSection, FolderKey);
-    return !folder.isEmpty() && QFileInfo(folder).isDir() ? folder : QDir::homePath();
+    if (!folder.isEmpty() && QFileInfo(folder).isDir())
+        return folder;
+    // Before any file: where the user keeps documents, not among the profile's own folders.
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    return !documents.isEmpty() && QFileInfo(documents).isDir() ? documents : QDir::homePath();
 }
 
 void ProfileActions::rememberFolder(const QString &path)

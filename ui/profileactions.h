@@ -49,6 +49,9 @@ public:
     bool open(const QString &path);
     // Writes the fields to the file and says where. True when it was written.
     bool save(const QString &path);
+    // The fields no longer hold the settings of the file opened last: a read or "Load Default"
+    // has replaced them.
+    void settingsReplaced();
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -63,6 +66,7 @@ private:
     QString m_settingsPath;
     QAction *m_open;
     QAction *m_save;
-    // The file last opened or saved: what this program does not know of it is written back.
-    Profile m_profile;
+    // The file the fields were filled from, while no read or "Load Default" has replaced them:
+    // what it carries beyond the settings goes with them into a new file.
+    Profile m_opened;
 };
