@@ -231,6 +231,30 @@ private slots:
         QTRY_COMPARE(received, QByteArray("first second"));
     }
 
+    // What has come is taken at once, without an event handled: also the bytes the system still
+    // holds for the port. Nothing there is no fault, and bytes taken raise no event later.
+    void takeArrivedWithoutAnEvent()
+    {
+        PtyPair pty;
+        SerialControl port;
+        pointAt(port, pty.path());
+        QVERIFY(port.open());
+        QSignalSpy events(&port, &SerialControl::commEvent);
+        QCOMPARE(port.takeArrived(), QByteArray());
+        QVERIFY(pty.write("OK\r\n"));
+        QVERIFY(pty.readableAtTerminal());
+
+        QCOMPARE(port.takeArrived(), QByteArray("OK\r\n"));
+
+        QCoreApplication::processEvents();
+        QCOMPARE(events.size(), 0);
+        QVERIFY(port.isOpen());
+        QCOMPARE(port.error(), SerialControl::Error::None);
+        QVERIFY(pty.write("SETUP\r\n"));
+        QTRY_COMPARE(events.size(), 1);
+        QCOMPARE(port.takeInput(), QByteArray("SETUP\r\n"));
+    }
+
     void clearInputDropsWaitingBytes()
     {
         PtyPair pty;
