@@ -22,7 +22,10 @@
 // do while something else runs is decided in one table (admit() in session.cpp). A sequence that
 // finds, after a wait, that the program is ending returns at once without touching the port or
 // the status again; one whose port closed by itself (the line dropped) says so, gives the buttons
-// back and returns. A dropped line also cuts the running wait short.
+// back and returns. A dropped line also cuts the running wait short. A wait ends at its deadline,
+// though bytes that came in its last moment may not have reached the receive path: where a wait's
+// outcome is judged next (the write's acknowledgement, the read's report), what has come by then
+// is taken first, without handling any event.
 
 #include "config/fieldaccess.h"
 #include "link/serialcontrol.h"
