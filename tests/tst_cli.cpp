@@ -7,6 +7,7 @@
 
 #include <QProcess>
 #include <QRegularExpression>
+#include <QSysInfo>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -868,6 +869,10 @@ void TestCli::defaultsAndHelp()
     QCOMPARE(help.status, 0);
     for (const char *word : {"ports", "read", "write", "exit", "defaults", "--port", "--verify"})
         QVERIFY2(help.out.contains(word), word);
+    // Under the program's name, not the path it was started by.
+    QVERIFY2(help.out.startsWith("Usage: norvo-cli [options] command [FILE]\n"),
+             help.out.constData());
+    QVERIFY(help.err.isEmpty());
     const Run version = run({u"--version"_s});
     QCOMPARE(version.status, 0);
     QCOMPARE(version.out, QByteArray("norvo-cli " NORVO_VERSION "\n"));
@@ -987,6 +992,12 @@ void TestCli::traceOfEveryCommand()
     QVERIFY2(read.status == 0, qPrintable(read.err));
     const QString trace = QString::fromUtf8(readFile(readTrace));
     QVERIFY2(trace.startsWith(u"# Norvo CONFIG serial trace"_s), qPrintable(trace));
+    // What a helper asks first: which program, run how, on which system.
+    const QStringList header = trace.split(u'\n').mid(1, 2);
+    QCOMPARE(header.value(0),
+             u"# Norvo CONFIG " NORVO_VERSION ", run as: norvo-cli read --port "
+             u"COM3 --settings %1 -o %2 --trace %3"_s.arg(settings, file, readTrace));
+    QCOMPARE(header.value(1), u"# system: "_s + QSysInfo::prettyProductName());
     QVERIFY2(QRegularExpression(
                  u"\n +0 open    COM3 \\(\\Q%1\\E\\) 9600,n,8,1, flow control none, at "_s.arg(
                      sim.terminal()))
@@ -1033,7 +1044,8 @@ void TestCli::traceOfEveryCommand()
     const Run unwritable = run({u"exit"_s, u"--port"_s, u"COM3"_s, u"--settings"_s, settings,
                                 u"--trace"_s, dir.filePath(u"no/such/folder/t"_s)});
     QCOMPARE(unwritable.status, 3);
-    QVERIFY(unwritable.err.contains(u"cannot write the trace"_s));
+    QVERIFY2(unwritable.err.contains(u"no/such/folder does not exist"_s),
+             qPrintable(unwritable.err));
     sim.settle();
     QVERIFY(!sim.received().contains("@EXIT"));
 }
