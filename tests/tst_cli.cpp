@@ -394,8 +394,8 @@ void TestCli::usageOfEachCommand_data()
         << QStringList{u"read"_s, u"x.norvo"_s} << u"read takes no FILE"_s << read;
     QTest::newRow("read with --verify")
         << QStringList{u"read"_s, u"--verify"_s} << u"read takes no --verify"_s << read;
-    QTest::newRow("force without -o")
-        << QStringList{u"read"_s, u"--force"_s} << u"--force goes with -o FILE"_s << read;
+    QTest::newRow("force without -o") << QStringList{u"read"_s, u"--force"_s}
+                                      << u"--force goes with -o FILE or --trace FILE"_s << read;
     QTest::newRow("write without a file")
         << QStringList{u"write"_s} << u"write takes one profile FILE"_s << write;
     QTest::newRow("write with two files")
