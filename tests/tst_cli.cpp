@@ -150,7 +150,6 @@ private slots:
     void connectLeavesStandardInputAlone();
     void repeatProgramsTrackerAfterTracker();
     void repeatTellsEachTrackerApart();
-    void repeatGoesWithConnect();
     void messagesFollowTheLocale_data();
     void messagesFollowTheLocale();
 };
@@ -400,6 +399,8 @@ void TestCli::usageOfEachCommand_data()
         << QStringList{u"write"_s} << u"write takes one profile FILE"_s << write;
     QTest::newRow("write with two files")
         << QStringList{u"write"_s, u"a"_s, u"b"_s} << u"write takes one profile FILE"_s << write;
+    QTest::newRow("write with --repeat alone") << QStringList{u"write"_s, u"a"_s, u"--repeat"_s}
+                                               << u"--repeat goes with --connect"_s << write;
     QTest::newRow("write with -o")
         << QStringList{u"write"_s, u"a"_s, u"-o"_s, u"b"_s} << u"write takes no -o"_s << write;
     QTest::newRow("defaults with a file")
@@ -1322,17 +1323,6 @@ void TestCli::repeatTellsEachTrackerApart()
     }
     QVERIFY(traced.indexOf(u"\"@01BG7CLB9\""_s) > traced.indexOf(u"note    tracker 1"_s));
     QVERIFY(traced.indexOf(u"\"@01BG7CLB9\""_s) < traced.indexOf(u"note    tracker 2"_s));
-}
-
-void TestCli::repeatGoesWithConnect()
-{
-    QTemporaryDir dir;
-    const QString file = dir.filePath(u"club.norvo"_s);
-    QVERIFY(run({u"defaults"_s, u"-o"_s, file}).status == 0);
-    const Run repeat = run({u"write"_s, file, u"--repeat"_s, u"--port"_s, u"COM3"_s});
-    QCOMPARE(repeat.status, 2);
-    QVERIFY2(repeat.err.startsWith(u"norvo-cli: --repeat goes with --connect\n"_s),
-             qPrintable(repeat.err));
 }
 
 void TestCli::messagesFollowTheLocale_data()
