@@ -60,7 +60,7 @@ std::optional<QString> PortChoice::prepare(const QString &given)
         port.chop(1);
     if (port.startsWith(u"COM"_s, Qt::CaseInsensitive) && !port.contains(u'/'))
         port = u"COM"_s + port.mid(3);
-    if (port.isEmpty() || (port.startsWith(u"COM"_s) && PortNames::number(port))) {
+    if (given.isEmpty() || (port.startsWith(u"COM"_s) && PortNames::number(port))) {
         m_port = port;
         return std::nullopt;
     }
