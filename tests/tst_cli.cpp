@@ -134,6 +134,7 @@ private slots:
     void lastPortTakenOncePerRun();
     void exitSendsTwoExits();
     void exitOnAStoppedLineFails();
+    void connectWhoseExitFailsFails();
     void exitWithoutAPortSendsNothing();
     void listsPorts();
     void refusedSettingsFile_data();
@@ -749,6 +750,51 @@ void TestCli::exitOnAStoppedLineFails()
             u"@EXIT could not be sent to COM3 ; the tracker may still be in its set-up mode ."_s),
         qPrintable(exit.err));
     QVERIFY2(!exit.err.contains(u"leaves its set-up mode"_s), qPrintable(exit.err));
+}
+
+// The same inside --connect: a write acknowledged, then a line that takes no "@EXIT" (stopped as
+// the last setting arrives) ends the run as failed, not as done.
+void TestCli::connectWhoseExitFailsFails()
+{
+    QTemporaryDir dir;
+    const QString settings = settingsIn(dir);
+    const QString file = dir.filePath(u"club.norvo"_s);
+    QVERIFY(run({u"defaults"_s, u"-o"_s, file}).status == 0);
+    QByteArray report;
+    {
+        Simulator sim;
+        QVERIFY(sim.start(settings, 9));
+        for (const QByteArray &line : sim.state())
+            report += line + "\r\n";
+    }
+    PtyTracker tracker;
+    QVERIFY(tracker.open());
+    mapPort(settings, 3, tracker.path());
+    const int terminal =
+        ::open(QFile::encodeName(tracker.path()).constData(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+    QVERIFY(terminal >= 0);
+    QByteArray received;
+    tracker.onReceive = [&](const QByteArray &bytes) {
+        received += bytes;
+        if (bytes.contains("@SETUP"))
+            tracker.send("SETUP\r\n");
+        if (bytes.contains("@DISP"))
+            tracker.send(report);
+        if (received.contains("@171")) {
+            tracker.send("OK\r\n");
+            ::tcflow(terminal, TCOOFF);
+        }
+    };
+    QProcess cli;
+    start(cli,
+          {u"write"_s, file, u"--connect"_s, u"--port"_s, u"COM3"_s, u"--settings"_s, settings});
+    QTRY_VERIFY_WITH_TIMEOUT(cli.state() == QProcess::NotRunning, 30000);
+    ::tcflow(terminal, TCOON);
+    ::close(terminal);
+    const QString err = QString::fromLocal8Bit(cli.readAllStandardError());
+    QVERIFY2(err.contains(u"Write successful"_s), qPrintable(err));
+    QVERIFY2(err.contains(u"@EXIT could not be sent to COM3"_s), qPrintable(err));
+    QCOMPARE(cli.exitCode(), 4);
 }
 
 // No port given and none remembered: as in the window, nothing is sent, and it says why.
