@@ -135,7 +135,7 @@ namespace {
 bool sameFile(const QString &a, const QString &b)
 {
     std::error_code error;
-    const std::filesystem::path pathA = a.toStdWString(), pathB = b.toStdWString();
+    const std::filesystem::path pathA = a.toStdU16String(), pathB = b.toStdU16String();
     if (std::filesystem::equivalent(pathA, pathB, error))
         return true;
     const auto place = [](const QString &path) {

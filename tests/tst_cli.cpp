@@ -1117,6 +1117,14 @@ void TestCli::traceWritesOverNothing_data()
         << QStringList{u"write"_s,   u"@club.norvo"_s, u"--port"_s,     u"COM3"_s,
                        u"--force"_s, u"--trace"_s,     u"@link.norvo"_s}
         << 2 << u"the trace @link.norvo is also the profile FILE"_s;
+    QTest::newRow("the profile by another name")
+        << QStringList{u"write"_s,   u"@club.norvo"_s, u"--dry-run"_s,
+                       u"--force"_s, u"--trace"_s,     u"@hard.norvo"_s}
+        << 2 << u"the trace @hard.norvo is also the profile FILE"_s;
+    // Named in the C locale, whose characters are ASCII alone.
+    QTest::newRow("a name beyond ASCII")
+        << QStringList{u"defaults"_s, u"-o"_s, u"@été.norvo"_s, u"--trace"_s, u"@été.norvo"_s} << 2
+        << u"the trace @été.norvo is also the output -o"_s;
     QTest::newRow("the settings file")
         << QStringList{u"exit"_s,    u"--port"_s,  u"COM3"_s,
                        u"--force"_s, u"--trace"_s, u"@DURUzuv.ini"_s}
@@ -1153,6 +1161,9 @@ void TestCli::traceWritesOverNothing()
     const QString profile = dir.filePath(u"club.norvo"_s);
     QVERIFY(run({u"defaults"_s, u"-o"_s, profile}).status == 0);
     QVERIFY(QFile::link(profile, dir.filePath(u"link.norvo"_s)));
+    QCOMPARE(::link(QFile::encodeName(profile).constData(),
+                    QFile::encodeName(dir.filePath(u"hard.norvo"_s)).constData()),
+             0);
     const QString backup = dir.filePath(u"backup.norvo"_s);
     QVERIFY(QFile::copy(profile, backup));
     const QByteArray profileBytes = readFile(profile), settingsBytes = readFile(settings);
@@ -1162,10 +1173,11 @@ void TestCli::traceWritesOverNothing()
     }
     message.replace(u"@"_s, dir.path() + u"/"_s);
 
-    const Run result = run(args + QStringList{u"--settings"_s, settings});
+    const Run result = run(args + QStringList{u"--settings"_s, settings}, 30000, {u"LC_ALL=C"_s});
     QCOMPARE(result.status, status);
     QVERIFY2(result.err.contains(message), qPrintable(result.err));
     QCOMPARE(readFile(profile), profileBytes);
+    QVERIFY(!QFile::exists(dir.filePath(u"été.norvo"_s)));
     sim.settle();
     QCOMPARE(readFile(settings), settingsBytes);
     if (status != 0) {
