@@ -9,7 +9,8 @@
 // The tracker's side of the line protocol, stated here on its own: the simulator holds the
 // program to it, so none of it may come from the program's own tables or encoders. A setting
 // command is "@" + two-digit code + value, with no terminator except after free text (NUL CR LF);
-// the report of "@DISP" has one line per setting: code, a blank, the value, CR LF.
+// the report of "@DISP" has one line per setting: code, a blank, the value, CR LF. The same facts
+// stand as one table at the top of docs/DEVELOPING.md.
 namespace Protocol {
 
 inline constexpr char setupCommand[] = "@SETUP";
