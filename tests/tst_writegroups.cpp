@@ -1,4 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "config/numbers.h"
+#include "config/writechecks.h"
 #include "config/writegroups.h"
 #include "fakefields.h"
 
