@@ -75,6 +75,7 @@ consteval bool everyFieldOnce()
     return true;
 }
 static_assert(everyFieldOnce(), "each Field needs exactly one row");
+static_assert(rowCount == FieldCount + 1, "one row for each Field and one for the option group");
 
 // The write groups are numbered from 1 without a gap; each has one row that leads it (the one
 // with the pause) and at most one check.

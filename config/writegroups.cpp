@@ -4,7 +4,6 @@
 #include "config/numbers.h"
 #include "config/writechecks.h"
 
-
 using namespace Qt::StringLiterals;
 
 using Fields::Row;

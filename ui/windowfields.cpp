@@ -10,6 +10,8 @@
 #include <QRadioButton>
 #include <QStyle>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 // A text the program puts into a box is shown whole and from its start, even when it is longer
@@ -40,7 +42,7 @@ WindowFields::WindowFields(QWidget &form)
         }
         for (int index = 0; index < OutputModeCount; ++index)
             m_options[size_t(index)] =
-                form.findChild<QRadioButton *>(row.control + u'_' + QString::number(index));
+                form.findChild<QRadioButton *>(u"%1_%2"_s.arg(row.control).arg(index));
     }
     // The grey state belongs to the program alone: a click on a greyed box moves it on to
     // checked, and from then on clicks only toggle.
