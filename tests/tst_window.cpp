@@ -797,8 +797,8 @@ private slots:
             const QString name = row.control.toString();
             if (!row.field) {
                 for (int index = 0; index < OutputModeCount; ++index) {
-                    const auto *button =
-                        form.findChild<QRadioButton *>(QStringLiteral("%1_%2").arg(name).arg(index));
+                    const auto *button = form.findChild<QRadioButton *>(
+                        QStringLiteral("%1_%2").arg(name).arg(index));
                     QVERIFY2(button, qPrintable(name));
                     fields.setOptionSelected(index, true);
                     QVERIFY2(button->isChecked(), qPrintable(name));
