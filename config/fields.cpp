@@ -181,26 +181,6 @@ QStringList items(Field field)
     return items(row(field));
 }
 
-QStringList pttDelayItems()
-{
-    return items(Field::PttDelay);
-}
-
-QStringList digiPathItems()
-{
-    return items(Field::DigiPath);
-}
-
-QStringList symbolTableItems()
-{
-    return items(Field::SymbolTable);
-}
-
-QStringList transModeItems()
-{
-    return items(Field::TransMode);
-}
-
 QStringList outputModeCaptions()
 {
     return items(outputModeRow());

@@ -11,7 +11,7 @@
 
 // The tracker's settings in one table: what each field is, the values it may take, its factory
 // default and its one-character encodings, shared by the report decoding, the write, profiles,
-// the window, the command line and the tracker simulator.
+// the window and the command line.
 namespace Fields {
 
 enum class Kind
@@ -99,11 +99,6 @@ QString profileKey(Field field);
 QStringList items(const Row &row);
 QStringList items(Field field);
 QStringList outputModeCaptions(); // "KISS Out", "Waypoint Out", "UI Out"
-// The simulator's lists, until it states the protocol by itself.
-QStringList pttDelayItems();
-QStringList digiPathItems();
-QStringList symbolTableItems();
-QStringList transModeItems();
 // The text of a row's command before its value: "@" and the two-digit code.
 QString command(const Row &row);
 
