@@ -45,6 +45,9 @@ QString writeCheckFailed(const QString &checkMessage, int groupsSent);
 // the tracker may now hold.
 QString writeLineDropped(const QString &portFailedMessage, int groupsSent, int groups);
 QString defaultsLoaded();
+// The exit's "@EXIT" not taken by the port: the tracker may still be in its set-up mode.
+QString exitSendFailed(const QString &portName);
+
 // The questions before the program ends: by the "Exit" button, and by the window's close box.
 QString exitQuestion();
 QString closeQuestion();
