@@ -58,12 +58,12 @@ bool SerialControl::drain(qint64)
 }
 
 // Qt Serial Port's close cancels the port's overlapped operations (the wait for line events, a
-// read) without waiting for them to end, and the system completes them later into the port's own
-// memory: their status, their byte count, the events seen. Freed, that memory already holds
-// other objects by then (Wine completed them a few milliseconds after the close and overwrote a
-// string's reference with the byte count 4: an access violation at address 4 as the read ended).
-// So a closed port is never freed while the program runs, and each open has a port of its own;
-// a few kilobytes per open.
+// read) without waiting for them to end, as CancelIo allows, and the system completes them later
+// into the port's own memory: their status, their byte count, the events seen. Freed at once,
+// that memory holds other objects by then; under Wine a read crashed at its end (an access
+// violation at a small address) or failed to save its profile with "No error". So a closed port
+// is never freed while the program runs, and each open has a port of its own: a few kilobytes
+// per open.
 void SerialControl::retirePort()
 {
     m_port->disconnect(this);
