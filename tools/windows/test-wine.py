@@ -157,7 +157,10 @@ def compare_pauses(what, linux_runs, windows_times):
 # How the program ends when the tracker said nothing it saw: its status and its own last words.
 # Through `wine`, a Windows status reaches this script cut to its low byte, so an access
 # violation (0xC0000005) also ends with 5: the words, and Wine's report of the crash, tell.
-NO_REPLY_ENDINGS = {5: ("Connection fails", "Read fails"), 6: ("Write failure",)}
+# A read that got no report calls again by itself ("Read fails", then the next call) and may still
+# succeed, with more commands on the wire than the Linux build's.
+NO_REPLY_ENDINGS = {0: ("Read fails",), 5: ("Connection fails", "Read fails"),
+                    6: ("Write failure",)}
 WINE_CRASH_WORDS = ("Unhandled", "page fault", "Backtrace")
 WINE_TIMEOUT_S = 180
 
@@ -177,10 +180,10 @@ def describe(status, stderr=b""):
 def reply_lost(status, stderr, sim):
     """Wine's one known loss: a reply that arrives while Qt Serial Port re-arms its wait for line
     events can go unseen until more bytes come (Wine counts new bytes from the wait's start). Its
-    signature: the program ended on its own words for a reply that never came (no answer, no
-    report, not acknowledged), Wine reported no crash, and the simulator, which in this set-up
-    answers every @SETUP, @DISP and setting command, received that command, so its reply was on
-    the line."""
+    signature: the program said in its own words that a reply never came (no answer, no report,
+    not acknowledged), and ended on it or called again and succeeded; Wine reported no crash; and
+    the simulator, which in this set-up answers every @SETUP, @DISP and setting command, received
+    the program's last command, so its replies were on the line."""
     words = stderr.decode("utf-8", "replace")
     if not any(w in words for w in NO_REPLY_ENDINGS.get(status, ())) or \
             any(w in words for w in WINE_CRASH_WORDS):
@@ -218,7 +221,8 @@ def cli_steps(args, wine, app, work, link):
         for side in ("linux", "linux again", "windows", "windows again"):
             if side == "windows again":
                 status, stderr, lost = results["windows"][4:]
-                if status == expected or not lost:
+                same = results["windows"][1] == results["linux"][1]
+                if not lost or (status == expected and same):
                     break
                 # Only the lost reply runs once more; said so, and what the first run was.
                 print(f"norvo-cli {name} under Wine: {describe(status, stderr)}; the tracker's "
