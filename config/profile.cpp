@@ -411,18 +411,26 @@ QStringList Profile::unknownKeys() const
 std::optional<Profile> Profile::load(const QString &path, ProfileError *error,
                                      QList<ProfileError> *warnings)
 {
+    // A device or a FIFO has no size to check and may never end, or never open: only a regular
+    // file is read, and never more than a settings file can hold.
+    if (const QFileInfo info(path); info.exists() && !info.isFile()) {
+        if (error)
+            *error = {path, 0, {}, u"not a regular file; it is not a settings file"_s};
+        return std::nullopt;
+    }
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
         if (error)
             *error = {path, 0, {}, file.errorString()};
         return std::nullopt;
     }
-    if (file.size() > largestFile) {
+    const QByteArray bytes = file.read(largestFile + 1);
+    if (bytes.size() > largestFile) {
         if (error)
             *error = {path, 0, {}, u"the file is far too large for a settings file"_s};
         return std::nullopt;
     }
-    return parse(file.readAll(), path, error, warnings);
+    return parse(bytes, path, error, warnings);
 }
 
 QByteArray Profile::toUtf8(const QString &program) const

@@ -92,6 +92,7 @@ MainWindow::MainWindow(const QString &settingsPath, QWidget *parent)
     m_ports = std::make_unique<SettingsFilePorts>(settingsPath);
     m_session = std::make_unique<Session>(settingsPath, *m_ports, *m_fields, view);
     m_trace = std::make_unique<SerialTrace>();
+    m_trace->setOrigin(Messages::ProgramAndVersion, u"the window"_s);
     m_session->setTrace(m_trace.get());
     connect(m_session.get(), &Session::ended, this, &MainWindow::ended);
 

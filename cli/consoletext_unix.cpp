@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "link/consoletext.h"
+#include "cli/consoletext.h"
 
 #include <cstdio>
 
