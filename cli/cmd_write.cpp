@@ -13,7 +13,9 @@
 #include "config/aprsposition.h"
 #include "config/fields.h"
 #include "config/fieldvalues.h"
+#include "config/numbers.h"
 #include "config/profile.h"
+#include "config/writechecks.h"
 #include "config/writegroups.h"
 
 #include <algorithm>

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "config/profile.h"
 
+#include "config/fieldrules.h"
 #include "config/fields.h"
 
 #include <algorithm>
@@ -582,12 +583,11 @@ void Profile::applyTo(FieldAccess &fields, const std::function<void()> &runRules
                 fields.setText(field, *v);
             break;
         case Kind::LockableSwitch:
-            if (*v == locked) {
+            // The profile gives the switch a value, or says the model lacks it.
+            if (*v == locked)
                 lockedSwitches.append(field);
-            } else if (fields.checkState(field) == 2) {
-                // The profile gives the switch a value, so it is no longer out of reach.
-                fields.setEnabled(field, true);
-            }
+            else
+                releaseModelLock(fields, field);
             fields.setCheckState(field, stateOf(*v));
             break;
         case Kind::Switch:
@@ -600,5 +600,5 @@ void Profile::applyTo(FieldAccess &fields, const std::function<void()> &runRules
     if (runRules)
         runRules();
     for (Field field : lockedSwitches)
-        fields.setEnabled(field, false);
+        lockToModel(fields, field);
 }

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "session/session.h"
 
+#include "config/writechecks.h"
 #include "config/writegroups.h"
 #include "link/inifile.h"
 #include "link/portdescription.h"

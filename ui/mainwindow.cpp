@@ -48,7 +48,7 @@ MainWindow::MainWindow(const QString &settingsPath, QWidget *parent)
     // uic only sizes a top-level form; the client area opens at its place on the screen.
     setGeometry(132, 173, 345, 545);
     Option2 = {ui->Option2_0, ui->Option2_1, ui->Option2_2};
-    m_fields = std::make_unique<WindowFields>(*ui);
+    m_fields = std::make_unique<WindowFields>(*this);
     setWindowIcon(QIcon(u":/icons/norvo-config.png"_s));
     paintBackground(*ui, this);
     m_statusDisplay = new StatusDisplay(ui->Label19);
