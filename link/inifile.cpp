@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "link/inifile.h"
 
+#include "link/inifile_system.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -8,26 +10,13 @@
 #include <QSaveFile>
 #include <QStandardPaths>
 #include <QStringDecoder>
-#include <QTemporaryFile>
 
 #include <optional>
-
-#ifdef Q_OS_UNIX
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-#endif
 
 namespace {
 
 // A value reads as at most this many characters; the rest of a longer one is not part of it.
 constexpr int MaxValueLength = 254;
-
-#ifdef Q_OS_WIN
-constexpr char NewFileLineEnd[] = "\r\n";
-#else
-constexpr char NewFileLineEnd[] = "\n";
-#endif
 
 // Blanks around a name are the file's own (spaces, tabs), on both sides: a name given with other
 // white space around it finds the line it was written as.
@@ -74,7 +63,7 @@ bool fitsOnOneLine(const QString &text)
 
 } // namespace
 
-IniDocument::IniDocument() : m_lineEnd(NewFileLineEnd) {}
+IniDocument::IniDocument() : m_lineEnd(IniSystem::NewFileLineEnd) {}
 
 IniDocument::IniDocument(const QByteArray &content) : IniDocument()
 {
@@ -228,31 +217,6 @@ void IniFile::setProblem(Problem problem, const QString &text) const
     m_problemString = text;
 }
 
-IniFile::Stamp IniFile::stamp() const
-{
-    Stamp s;
-#ifdef Q_OS_UNIX
-    struct stat st;
-    if (::stat(QFile::encodeName(m_path).constData(), &st) != 0)
-        return s;
-    s.exists = true;
-    s.size = st.st_size;
-    s.modifiedNs = qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
-    s.inode = st.st_ino;
-    // Only a regular file is ever parsed; anything else never matches a parsed file's stamp.
-    if (!S_ISREG(st.st_mode))
-        s.inode = ~quint64(0);
-#else
-    const QFileInfo info(m_path);
-    if (!info.exists())
-        return s;
-    s.exists = true;
-    s.size = info.size();
-    s.modifiedNs = info.lastModified().toMSecsSinceEpoch() * 1000000;
-#endif
-    return s;
-}
-
 // Reads the file unless the one parsed last is still the one on disk. Never blocks on a FIFO
 // and never reads more than MaxSize bytes.
 bool IniFile::load() const
@@ -288,24 +252,13 @@ bool IniFile::load() const
         return tooLarge();
 
     QFile file;
-#ifdef Q_OS_UNIX
-    // Opened without waiting, and checked again once open: the file may have been swapped since.
-    const int fd =
-        ::open(QFile::encodeName(m_path).constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    QString reason = fd < 0 ? qt_error_string(errno) : QString();
-    struct stat st;
-    if (fd >= 0 && (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))) {
-        ::close(fd);
-        return notRegular();
-    }
-    const bool opened = fd >= 0 && file.open(fd, QIODevice::ReadOnly, QFile::AutoCloseHandle);
-#else
-    file.setFileName(m_path);
-    const bool opened = file.open(QIODevice::ReadOnly);
     QString reason;
-#endif
-    const QByteArray content = opened ? file.read(MaxSize + 1) : QByteArray();
-    if (!opened || file.error() != QFileDevice::NoError) {
+    const IniSystem::Opened opened = IniSystem::openRegular(m_path, file, &reason);
+    if (opened == IniSystem::Opened::NotRegular)
+        return notRegular();
+    const bool readable = opened == IniSystem::Opened::Yes;
+    const QByteArray content = readable ? file.read(MaxSize + 1) : QByteArray();
+    if (!readable || file.error() != QFileDevice::NoError) {
         if (reason.isEmpty())
             reason = file.errorString();
         setProblem(
@@ -381,22 +334,6 @@ bool IniFile::save(IniDocument changed)
     return true;
 }
 
-namespace {
-
-// Whether this user may make files in a folder. On Windows a folder's read-only flag says
-// nothing of who may write in it (Program Files): making a file there tells.
-bool canWriteIn(const QDir &dir)
-{
-#ifdef Q_OS_WIN
-    QTemporaryFile probe(dir.filePath(QStringLiteral(".norvo-probe-XXXXXX")));
-    return probe.open();
-#else
-    return QFileInfo(dir.path()).isWritable();
-#endif
-}
-
-} // namespace
-
 QString IniFile::locate(const QString &fileName)
 {
     const QDir exeDir(QCoreApplication::applicationDirPath());
@@ -406,15 +343,9 @@ QString IniFile::locate(const QString &fileName)
     const QString dir = exeDir.canonicalPath();
     const bool installed = dir.startsWith(QLatin1String("/usr/")) ||
                            dir == QDir(QStringLiteral(NORVO_INSTALL_BINDIR)).canonicalPath();
-    if (!installed && canWriteIn(exeDir) && (!beside.exists() || beside.isWritable()))
+    if (!installed && IniSystem::canWriteIn(exeDir) && (!beside.exists() || beside.isWritable()))
         return beside.filePath();
-        // Windows keeps a user's program settings in %APPDATA% (the roaming profile).
-#ifdef Q_OS_WIN
-    const auto location = QStandardPaths::AppDataLocation;
-#else
-    const auto location = QStandardPaths::AppConfigLocation;
-#endif
-    const QString configDir = QStandardPaths::writableLocation(location);
+    const QString configDir = QStandardPaths::writableLocation(IniSystem::SettingsLocation);
     QDir().mkpath(configDir);
     return QDir(configDir).filePath(fileName);
 }

@@ -3,13 +3,8 @@
 
 #include "link/inifile.h"
 
-#include <limits>
-
-#ifdef Q_OS_WIN
-#include <QSerialPortInfo>
-
 #include <algorithm>
-#endif
+#include <limits>
 
 namespace PortNames {
 
@@ -41,54 +36,17 @@ std::optional<int> number(const QString &portName)
     return n;
 }
 
-QString device(int n, const IniFile *settings)
-{
-    if (n < 1)
-        return {};
-#ifdef Q_OS_WIN
-    Q_UNUSED(settings);
-    return name(n);
-#else
-    if (settings) {
-        const QString mapped = settings->read(QStringLiteral("PortMap"), name(n));
-        if (!mapped.isEmpty())
-            return mapped;
-    }
-    if (n <= 8)
-        return QStringLiteral("/dev/ttyUSB%1").arg(n - 1);
-    if (n <= 12)
-        return QStringLiteral("/dev/ttyACM%1").arg(n - 9);
-    if (n <= 16)
-        return QStringLiteral("/dev/ttyS%1").arg(n - 13);
-    return {};
-#endif
-}
-
-bool namesAreDevices()
-{
-#ifdef Q_OS_WIN
-    return true;
-#else
-    return false;
-#endif
-}
-
 QList<int> scanned()
 {
     constexpr int builtIn = ScannedPorts;
     QList<int> numbers;
     for (int n = 1; n <= builtIn; ++n)
         numbers.append(n);
-#ifdef Q_OS_WIN
-    const auto ports = QSerialPortInfo::availablePorts();
-    for (const QSerialPortInfo &info : ports) {
-        const QString name = info.portName().toUpper();
-        const auto n = name.startsWith(u"COM") ? number(name) : std::nullopt;
-        if (n && *n > builtIn && !numbers.contains(*n))
-            numbers.append(*n);
+    for (const int n : reported()) {
+        if (n > builtIn && !numbers.contains(n))
+            numbers.append(n);
     }
     std::sort(numbers.begin(), numbers.end());
-#endif
     return numbers;
 }
 

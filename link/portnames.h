@@ -31,6 +31,10 @@ QString device(int n, const IniFile *settings);
 // port has no device path of its own to name beside it.
 bool namesAreDevices();
 
+// The COMn numbers the system itself reports as ports (Windows); none where ports are devices
+// of the built-in map.
+QList<int> reported();
+
 // The port numbers a scan tries: COM1-COM16, and on Windows any higher port the system reports
 // (an adapter that Windows numbered COM17 or beyond), in order.
 QList<int> scanned();

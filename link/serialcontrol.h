@@ -105,10 +105,31 @@ private:
     void onReadyRead();
     void onPortError(int error);
     void finishFailure();
-    bool drain();
-    bool checkLock(bool removeStale);
+    void newPort();
+    void closePort();
 
-    QSerialPort *m_port;
+    // What differs by system, in serialcontrol_unix.cpp and serialcontrol_windows.cpp.
+    // False, with the error set, when the device is plainly missing or no serial port; checked
+    // before an open, which would otherwise leave lock files or wait.
+    bool checkDevice(const QString &device);
+    // True, with the error set, when a refused open is the user's lack of rights to the device
+    // rather than another program holding it.
+    bool explainNoAccess(const QString &device);
+    // True, with the error set, when a failed open met something that is no serial port.
+    bool explainNotSerial(const QString &device);
+    // True when no lock file of another process stands in the way of opening the port. A lock
+    // whose process has ended is removed where this user may, as serial programs do; one that
+    // stays is reported, so that the user learns which file to delete.
+    bool checkLock(bool removeStale);
+    // Waits until the driver has put the bytes of a send on the line, so that a close right
+    // after it loses nothing. Bounded by the line time of `sent` bytes: a stopped line fails the
+    // send and its bytes are discarded. An interrupt (Ctrl+C) ends it at once, as a failure.
+    bool drain(qint64 sent);
+    // The closed QSerialPort is done with: freed, or kept where the system may still complete
+    // its cancelled operations into it.
+    void retirePort();
+
+    QSerialPort *m_port = nullptr;
     int m_number = 1;
     // Line settings as QSerialPort's enum values.
     qint32 m_baudRate = 9600;

@@ -3,6 +3,7 @@
 #include "link/timedwait.h"
 #include "ptypair.h"
 
+#include <QElapsedTimer>
 #include <QProcess>
 #include <QSignalSpy>
 #include <QSysInfo>
@@ -11,8 +12,13 @@
 #include <QThread>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
+#include <condition_variable>
+#include <csignal>
 #include <cstdarg>
+#include <mutex>
+#include <pthread.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
@@ -35,6 +41,30 @@ struct DriverQueue
     bool waitedOnStoppedLine = false; // a real driver would never have returned
 };
 DriverQueue driverQueue;
+
+// The device's own buffer, after the driver's queue: held by flow control, tcdrain() waits for it
+// until the program discards the output. Armed for one device; tcdrain() runs on a thread of its
+// own, so this is shared under a lock.
+struct HeldDevice
+{
+    std::mutex lock;
+    std::condition_variable discarded;
+    dev_t device = 0;
+    bool armed = false;
+    bool holding = false;
+    bool raiseSignal = false; // Ctrl+C arrives while tcdrain() waits
+    pthread_t sender = {};    // the thread that sends, to which Ctrl+C goes
+    int drains = 0;
+};
+HeldDevice heldDevice;
+std::atomic<int> signalsSeen = 0;
+
+bool isHeldDevice(int fd)
+{
+    struct stat st = {};
+    return heldDevice.armed && ::fstat(fd, &st) == 0 && S_ISCHR(st.st_mode) &&
+           st.st_rdev == heldDevice.device;
+}
 
 bool isQueueDevice(int fd)
 {
@@ -67,11 +97,29 @@ extern "C" int tcflush(int fd, int queueSelector) noexcept
         driverQueue.queued = 0;
         driverQueue.discarded = true;
     }
+    if (queueSelector != TCIFLUSH) {
+        const std::lock_guard guard(heldDevice.lock);
+        if (isHeldDevice(fd)) {
+            heldDevice.holding = false;
+            heldDevice.discarded.notify_all();
+        }
+    }
     return int(::syscall(SYS_ioctl, fd, TCFLSH, queueSelector));
 }
 
 extern "C" int tcdrain(int fd)
 {
+    {
+        std::unique_lock guard(heldDevice.lock);
+        if (isHeldDevice(fd)) {
+            ++heldDevice.drains;
+            if (heldDevice.raiseSignal)
+                ::pthread_kill(heldDevice.sender, SIGUSR1);
+            heldDevice.discarded.wait(guard, [] { return !heldDevice.holding; });
+            errno = EIO;
+            return -1;
+        }
+    }
     if (isQueueDevice(fd)) {
         if (driverQueue.queued > 0 && driverQueue.leavePerLook == 0) {
             driverQueue.waitedOnStoppedLine = true;
@@ -189,6 +237,68 @@ private slots:
         QCOMPARE(after.discarded, !sent);
         QVERIFY(!after.waitedOnStoppedLine);
         QCOMPARE(pty.read(8), QByteArray("@09NORVO"));
+    }
+
+    // What the driver has handed on may still sit in the device (an adapter's own buffer), which
+    // flow control can hold for ever: the send's last wait for it ends at the send's bound, or at
+    // once on Ctrl+C (a signal, as the command line's), and discards the output either way. The
+    // signal comes while the wait has begun; a line at 50 baud makes the bound seconds long.
+    void sendEndsWhenTheDeviceHoldsItsBytes_data()
+    {
+        QTest::addColumn<QString>("settings");
+        QTest::addColumn<bool>("interrupt");
+        QTest::newRow("held until the bound") << "9600,n,8,1" << false;
+        QTest::newRow("Ctrl+C") << "50,n,8,1" << true;
+    }
+    void sendEndsWhenTheDeviceHoldsItsBytes()
+    {
+        QFETCH(QString, settings);
+        QFETCH(bool, interrupt);
+        PtyPair pty;
+        SerialControl port;
+        pointAt(port, pty.path());
+        QVERIFY(port.setSettings(settings));
+        QVERIFY(port.open());
+        struct sigaction action = {};
+        action.sa_handler = [](int) { ++signalsSeen; };
+        action.sa_flags = SA_RESTART;
+        struct sigaction before = {};
+        QCOMPARE(::sigaction(SIGUSR1, &action, &before), 0);
+        struct stat st = {};
+        QCOMPARE(::stat(pty.path().toLocal8Bit().constData(), &st), 0);
+        {
+            const std::lock_guard guard(heldDevice.lock);
+            heldDevice.device = st.st_rdev;
+            heldDevice.armed = heldDevice.holding = true;
+            heldDevice.raiseSignal = interrupt;
+            heldDevice.sender = ::pthread_self();
+            heldDevice.drains = 0;
+        }
+        signalsSeen = 0;
+
+        QElapsedTimer clock;
+        clock.start();
+        const bool sent = port.send(QStringLiteral("@09NORVO"));
+        const qint64 tookMs = clock.elapsed();
+        bool held = false;
+        int drains = 0;
+        {
+            const std::lock_guard guard(heldDevice.lock);
+            held = heldDevice.holding;
+            drains = heldDevice.drains;
+            heldDevice.armed = false;
+            heldDevice.holding = false;
+            heldDevice.discarded.notify_all();
+        }
+        ::sigaction(SIGUSR1, &before, nullptr);
+
+        QVERIFY(!sent);
+        QCOMPARE(drains, 1);
+        QVERIFY2(!held, "the output was not discarded");
+        QCOMPARE(signalsSeen.load(), interrupt ? 1 : 0);
+        if (interrupt) // the bound at 50 baud: 500 ms + twice 8 bytes' 1.6 s
+            QVERIFY2(tookMs < 1500, qPrintable(QStringLiteral("took %1 ms").arg(tookMs)));
+        QVERIFY(port.isOpen());
     }
 
     void dataEventComesThroughTheEventLoop()

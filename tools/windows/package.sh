@@ -2,7 +2,8 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 # The zip and the NSIS installer of a Windows build (tools/windows/build.sh calls it):
 #   package.sh BUILD-DIR QT-DIR
-# Writes BUILD-DIR/norvo-config-<version>-windows-x64.zip and ...-setup.exe. Ships Qt's own
+# Writes BUILD-DIR/norvo-config-<version>-windows-x64.zip, ...-setup.exe and the source archive
+# norvo-config-<version>-source.tar.gz. Ships Qt's own
 # Qt6SerialPort.dll from QT-DIR, not the Wine-patched one the tests in BUILD-DIR ran with.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/../.." && pwd)"
@@ -62,6 +63,11 @@ rm -f "$zip"
 find "$build/package" -exec touch -d "@${SOURCE_DATE_EPOCH:-$(git -C "$root" log -1 --format=%ct)}" {} +
 (cd "$build/package" && find "$name" -print | LC_ALL=C sort | zip -q -X -D "$zip" -@)
 echo "wrote $zip"
+
+# The source of this very build, published beside the zip and the installer (README.txt names it).
+source="$build/norvo-config-$version-source.tar.gz"
+git -C "$root" archive --format=tar.gz --prefix="norvo-config-$version/" -o "$source" HEAD
+echo "wrote $source"
 
 # The installer: the installer and uninstaller name the very files staged above.
 nsis="$build/package/nsis"

@@ -9,15 +9,21 @@ link), and the pseudo-terminal gets modem lines from a preloaded library (pty-mo
 ../shared/qt-mingw/wine/). Then:
   - norvo-cli.exe read, write --verify and exit: the bytes on the wire are the Linux build's, and
     no pause between two commands is shorter than the Linux build's;
+    a run is repeated only on the lost reply's signature (reply_lost), and a failure says what
+    it was (a crash, a hang, a status and its last words);
+  - norvo-cli.exe read and write again and again with the machine kept busy: none crashes,
+    hangs or ends otherwise than in success or the lost reply;
   - a write's span over its pauses, as the benchmark measures norvo-cli (first byte to exit);
   - norvo-config.exe on Xvfb: "Load Default", "Write Config", "Read Config" clicked, the
     simulator's settings and log checked, a screenshot kept (OUT/window-wine.png);
-  - the installer: installed silently, files and .norvo association present, uninstalled clean.
+  - the installer: asks for no elevation itself; installed silently for all users and for the
+    user alone, files and .norvo association present, uninstalled clean.
 The programs run from a copy of the zip's folder whose Qt6SerialPort.dll is the Wine-patched one
 (the only file that differs from what ships). Exit status 0 when all passed.
 """
 import argparse
 import os
+import re
 import select
 import shutil
 import subprocess
@@ -148,6 +154,57 @@ def compare_pauses(what, linux_runs, windows_times):
           f"{' ' + str(short[:3]) if short else ''}")
 
 
+# How the program ends when the tracker said nothing it saw: its status and its own last words.
+# Through `wine`, a Windows status reaches this script cut to its low byte, so an access
+# violation (0xC0000005) also ends with 5: the words, and Wine's report of the crash, tell.
+# A read that got no report calls again by itself ("Read fails", then the next call) and may still
+# succeed, with more commands on the wire than the Linux build's.
+NO_REPLY_ENDINGS = {0: ("Read fails",), 5: ("Connection fails", "Read fails"),
+                    6: ("Write failure",)}
+WINE_CRASH_WORDS = ("Unhandled", "page fault", "Backtrace")
+WINE_TIMEOUT_S = 180
+
+
+def describe(status, stderr=b""):
+    """What an ending was, in words, for a failure's message."""
+    words = stderr.decode("utf-8", "replace")
+    last = words.strip().splitlines()[-1:] or [""]
+    if status is None:
+        return f"hung (killed after its time); last words: {last[0]!r}"
+    crash = next((l for l in words.splitlines() if any(w in l for w in WINE_CRASH_WORDS)), None)
+    if crash:
+        return f"crashed (status {status}): {crash.strip()!r}"
+    return f"status {status}; last words: {last[0]!r}"
+
+
+def reply_lost(status, stderr, sim):
+    """Wine's one known loss: a reply that arrives while Qt Serial Port re-arms its wait for line
+    events can go unseen until more bytes come (Wine counts new bytes from the wait's start). Its
+    signature: the program said in its own words that a reply never came (no answer, no report,
+    not acknowledged), and ended on it or called again and succeeded; Wine reported no crash; and
+    the simulator, which in this set-up answers every @SETUP, @DISP and setting command, received
+    the program's last command, so its replies were on the line."""
+    words = stderr.decode("utf-8", "replace")
+    if not any(w in words for w in NO_REPLY_ENDINGS.get(status, ())) or \
+            any(w in words for w in WINE_CRASH_WORDS):
+        return False
+    commands = sim.received().split(b"@")[1:]
+    return bool(commands) and (commands[-1].startswith((b"SETUP", b"DISP")) or
+                               commands[-1][:2].isdigit())
+
+
+def run_windows_cli(wine, app, argv, timeout=WINE_TIMEOUT_S):
+    """norvo-cli.exe once: (status, stderr); status None when it had not ended in time (the
+    prefix's processes are then ended, so that none is left behind)."""
+    try:
+        r = wine.cmd([app / "norvo-cli.exe"] + argv, timeout=timeout)
+        return r.returncode, r.stderr
+    except subprocess.TimeoutExpired as e:
+        run(["wineserver", "-k"], env=wine.env, timeout=60)
+        wine.wait()
+        return None, e.stderr or b""
+
+
 def cli_steps(args, wine, app, work, link):
     sim = args.build_linux / "norvo-sim"
     cli = args.build_linux / "norvo-cli"
@@ -161,37 +218,42 @@ def cli_steps(args, wine, app, work, link):
     ]
     for name, cmd, expected in steps:
         results = {}
-        # Under Wine a reply that arrives while Qt Serial Port re-arms its wait for line events can
-        # go unseen until more bytes come (Wine counts new bytes from the wait's start): a run that
-        # lost the tracker's reply so is run once more, and said so.
         for side in ("linux", "linux again", "windows", "windows again"):
             if side == "windows again":
-                if results["windows"][0] == expected:
+                status, stderr, lost = results["windows"][4:]
+                same = results["windows"][1] == results["linux"][1]
+                if not lost or (status == expected and same):
                     break
-                print(f"norvo-cli {name} under Wine: status {results['windows'][0]}; once more")
+                # Only the lost reply runs once more; said so, and what the first run was.
+                print(f"norvo-cli {name} under Wine: {describe(status, stderr)}; the tracker's "
+                      "reply is on the line but was not seen (Wine's serial layer); once more")
             label = f"{side.replace(' ', '-')}-{name.split()[0]}"
             s = Simulator(sim, work, label, link if side.startswith("windows") else None)
             out = work / f"{label}.norvo"
             try:
-                if side.startswith("windows"):
-                    side = "windows"
                 if side.startswith("linux"):
                     argv = [str(cli)] + [c.replace("{out}", str(out)) for c in cmd] + [
                         "--port", s.terminal, "--settings", str(work / "linux.ini")]
                     r = run(argv, capture_output=True)
+                    status, stderr = r.returncode, r.stderr
                 else:
-                    argv = [app / "norvo-cli.exe"] + [
-                        c.replace("{out}", win(out)).replace(str(defaults), win(defaults))
-                        for c in cmd] + ["--port", "COM1", "--settings", win(win_ini)]
-                    r = wine.cmd(argv, timeout=180)
+                    side = "windows"
+                    argv = [c.replace("{out}", win(out)).replace(str(defaults), win(defaults))
+                            for c in cmd] + ["--port", "COM1", "--settings", win(win_ini)]
+                    status, stderr = run_windows_cli(wine, app, argv)
                 s.settle()
-                results[side] = (r.returncode, s.received(), s.command_times(), out)
+                results[side] = (status, s.received(), s.command_times(), out, status, stderr,
+                                 status is not None and reply_lost(status, stderr, s))
             finally:
                 s.stop()
-        (lrc, lbytes, ltimes, lout), (wrc, wbytes, wtimes, wout) = results["linux"], results["windows"]
+        (lrc, lbytes, ltimes, lout), (wrc, wbytes, wtimes, wout) = (results["linux"][:4],
+                                                                    results["windows"][:4])
         again = results["linux again"]
-        check(lrc == expected and again[0] == expected and wrc == expected,
-              f"norvo-cli {name}: exit status {wrc} under Wine, {lrc} and {again[0]} on Linux")
+        wrong = [f"{side}: {describe(r[0], r[5])}" for side, r in results.items()
+                 if r[0] != expected]
+        if not check(not wrong, f"norvo-cli {name}: exit status {expected} under Wine and twice "
+                     f"on Linux{' (' + '; '.join(wrong) + ')' if wrong else ''}"):
+            continue
         check(wbytes == lbytes and again[1] == lbytes and len(wbytes) > 0,
               f"norvo-cli {name}: {len(wbytes)} bytes on the wire, the same as the Linux build's")
         compare_pauses(f"norvo-cli {name}", [ltimes, again[2]], wtimes)
@@ -200,6 +262,62 @@ def cli_steps(args, wine, app, work, link):
                 [l for l in lout.read_text().splitlines() if not l.startswith("#")] == \
                 [l for l in wout.read_text().splitlines() if not l.startswith("#")]
             check(same, "norvo-cli read: the profile is the Linux build's")
+
+
+class Load:
+    """Two processes spinning on the machine's processors while it lasts."""
+
+    def __enter__(self):
+        self.spinners = [subprocess.Popen(["yes"], stdout=subprocess.DEVNULL) for _ in range(2)]
+        return self
+
+    def __exit__(self, *exc):
+        for p in self.spinners:
+            p.kill()
+            p.wait(5)
+
+
+def loaded_steps(args, wine, app, work, link, reads=12, writes=6, budget_s=240):
+    """norvo-cli.exe read and write, run again and again with the machine kept busy: each ends
+    with success, else only with the lost reply's signature (counted); a crash, a hang or any
+    other ending fails, and is named. New runs stop starting once the time budget is spent."""
+    sim = args.build_linux / "norvo-sim"
+    defaults = work / "defaults.norvo"
+    tally = {}
+    start = time.monotonic()
+    with Load():
+        plan = [("read", i) for i in range(reads)] + [("write", i) for i in range(writes)]
+        for kind, i in plan:
+            if time.monotonic() - start > budget_s:
+                print(f"loaded runs: time budget of {budget_s} s spent; {sum(tally.values())} ran")
+                break
+            s = Simulator(sim, work, f"loaded-{kind}-{i}", link)
+            out = work / f"loaded-{kind}-{i}.norvo"
+            argv = (["read", "-o", win(out)] if kind == "read" else ["write", win(defaults)]) + [
+                "--port", "COM1", "--settings", win(work / "loaded.ini")]
+            try:
+                status, stderr = run_windows_cli(wine, app, argv, timeout=120)
+                s.settle()
+                if status == 0 and (kind == "write" or out.exists()):
+                    verdict = "ok"
+                elif status is not None and reply_lost(status, stderr, s):
+                    verdict = "reply lost"
+                else:
+                    verdict = describe(status, stderr)
+                    if status == 0:
+                        verdict += "; no profile saved"
+            finally:
+                s.stop()
+            wine.wait()
+            tally[(kind, verdict)] = tally.get((kind, verdict), 0) + 1
+            if verdict not in ("ok", "reply lost"):
+                print(f"loaded {kind} {i + 1}: {verdict}")
+    for (kind, verdict), n in sorted(tally.items()):
+        print(f"loaded {kind}: {n} x {verdict}")
+    bad = {k: n for k, n in tally.items() if k[1] not in ("ok", "reply lost")}
+    check(not bad and tally, f"norvo-cli.exe read and write under load: "
+          f"{sum(tally.values())} runs in {time.monotonic() - start:.0f} s, none crashed, hung "
+          f"or ended wrongly{' ' + str(bad) if bad else ''}")
 
 
 def write_ratio(args, wine, app, work, link, runs=3):
@@ -373,33 +491,51 @@ def installer_steps(args, wine, work):
     setup = next(args.build_windows.glob("norvo-config-*-windows-x64-setup.exe"), None)
     if not check(setup is not None, "the installer exists"):
         return
-    r = wine.cmd([setup, "/S", "/AllUsers"], timeout=300)
-    wine.wait()
-    check(r.returncode == 0, f"silent install: status {r.returncode}")
+    # The manifest asks for no elevation: the user alone needs none; all users ask when chosen.
+    level = re.search(rb'requestedExecutionLevel\s+level="(\w+)"', setup.read_bytes())
+    check(level is not None and level.group(1) == b"asInvoker",
+          f"the installer starts with the user's own rights "
+          f"(requestedExecutionLevel {level.group(1).decode() if level else None})")
     prefix = Path(wine.env["WINEPREFIX"])
-    target = prefix / "drive_c/Program Files/norvo-config"
     stage = next((args.build_windows / "package").glob("norvo-config-*-windows-x64"))
     expected = sorted(str(p.relative_to(stage)) for p in stage.rglob("*") if p.is_file())
+    for mode, root, hive in (
+            ("/AllUsers", "drive_c/Program Files", "HKLM"),
+            ("/CurrentUser", "drive_c/users/*/AppData/Local/Programs", "HKCU")):
+        install_and_remove(wine, setup, prefix, stage, expected, mode, root, hive)
+
+
+def install_and_remove(wine, setup, prefix, stage, expected, mode, root, hive):
+    r = wine.cmd([setup, "/S", mode], timeout=300)
+    wine.wait()
+    check(r.returncode == 0, f"silent install {mode}: status {r.returncode}")
+    target = next(prefix.glob(f"{root}/norvo-config"), prefix / "none")
     installed = sorted(str(p.relative_to(target)) for p in target.rglob("*") if p.is_file()) \
         if target.exists() else []
     check(installed == sorted(expected + ["uninstall.exe"]),
-          f"installed under Program Files: the zip's {len(expected)} files and the uninstaller")
-    shortcut = list(prefix.glob("drive_c/ProgramData/Microsoft/Windows/Start Menu/Programs/Norvo CONFIG.lnk"))
-    check(bool(shortcut), "a Start-menu entry for all users")
-    rc, out = wine.reg_query(r"HKLM\Software\Classes\.norvo")
-    check(rc == 0 and "NorvoConfig.Profile" in out, ".norvo opens with the program")
-    rc, out = wine.reg_query(r"HKLM\Software\Classes\NorvoConfig.Profile\shell\open\command")
-    check(rc == 0 and "norvo-config.exe" in out, "the open command names norvo-config.exe")
-    rc, out = wine.reg_query(r"HKLM\Software\Classes\NorvoConfig.Profile\DefaultIcon")
-    check(rc == 0 and "norvo-config.exe,0" in out, "the .norvo files show the program's icon")
-    key = r"HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\norvo-config"
-    rc, out = wine.reg_query(key)
-    check(rc == 0 and "DisplayName" in out and "UninstallString" in out,
-          "an entry in Apps & features")
+          f"{mode}: installed in {root}: the zip's {len(expected)} files and the uninstaller")
+    menu = ("drive_c/ProgramData/Microsoft/Windows/Start Menu/Programs" if hive == "HKLM" else
+            "drive_c/users/*/AppData/Roaming/Microsoft/Windows/Start Menu/Programs")
+    shortcut = list(prefix.glob(f"{menu}/Norvo CONFIG.lnk"))
+    check(bool(shortcut), f"{mode}: a Start-menu entry")
+    rc, out = wine.reg_query(hive + r"\Software\Classes\.norvo")
+    check(rc == 0 and "NorvoConfig.Profile" in out, f"{mode}: .norvo opens with the program")
+    rc, out = wine.reg_query(hive + r"\Software\Classes\NorvoConfig.Profile\shell\open\command")
+    check(rc == 0 and "norvo-config.exe" in out, f"{mode}: the open command names norvo-config.exe")
+    rc, out = wine.reg_query(hive + r"\Software\Classes\NorvoConfig.Profile\DefaultIcon")
+    check(rc == 0 and "norvo-config.exe,0" in out, f"{mode}: the .norvo files show the program's icon")
+    key = r"\Software\Microsoft\Windows\CurrentVersion\Uninstall\norvo-config"
+    rc, out = wine.reg_query(hive + key)
+    check(rc == 0 and "DisplayName" in out and mode in out,
+          f"{mode}: an entry in Apps & features whose uninstaller removes the same install")
+    other = "HKCU" if hive == "HKLM" else "HKLM"
+    check(wine.reg_query(other + key)[0] != 0 and
+          wine.reg_query(other + r"\Software\Classes\NorvoConfig.Profile")[0] != 0,
+          f"{mode}: nothing written under {other}")
 
     # A settings file the user made beside the program stays on uninstall.
     (target / "DURUzuv.ini").write_bytes(b"[DURUzuv]\r\npar5=COM3\r\n")
-    r = wine.cmd([win(target / "uninstall.exe"), "/S", "/AllUsers"], timeout=300)
+    r = wine.cmd([win(target / "uninstall.exe"), "/S", mode], timeout=300)
     wine.wait()
     # The uninstaller copies itself away and returns at once; its copy finishes in the background.
     end = time.monotonic() + 60
@@ -407,11 +543,14 @@ def installer_steps(args, wine, work):
         time.sleep(0.5)
         wine.wait()
     left = sorted(str(p.relative_to(target)) for p in target.rglob("*")) if target.exists() else []
-    check(left == ["DURUzuv.ini"], f"uninstalled: only the user's settings file is left ({left})")
-    check(not shortcut[0].exists() if shortcut else True, "uninstalled: the Start-menu entry is gone")
-    check(wine.reg_query(r"HKLM\Software\Classes\.norvo")[0] != 0 and
-          wine.reg_query(r"HKLM\Software\Classes\NorvoConfig.Profile")[0] != 0 and
-          wine.reg_query(key)[0] != 0, "uninstalled: the association and the Apps entry are gone")
+    check(left == ["DURUzuv.ini"], f"{mode}: uninstalled: only the user's settings file is left "
+          f"({left})")
+    check(not shortcut[0].exists() if shortcut else True,
+          f"{mode}: uninstalled: the Start-menu entry is gone")
+    check(wine.reg_query(hive + r"\Software\Classes\.norvo")[0] != 0 and
+          wine.reg_query(hive + r"\Software\Classes\NorvoConfig.Profile")[0] != 0 and
+          wine.reg_query(hive + key)[0] != 0,
+          f"{mode}: uninstalled: the association and the Apps entry are gone")
     shutil.rmtree(target, ignore_errors=True)
 
 
@@ -424,8 +563,10 @@ def main():
     parser.add_argument("--out", type=Path, default=None)
     parser.add_argument("--prefix", type=Path, default=None,
                         help="the Wine prefix (default: a new one in a temporary folder)")
-    parser.add_argument("--steps", default="cli,ratio,window,installer",
-                        help="which of cli, ratio, window and installer to run")
+    parser.add_argument("--steps", default="cli,loaded,ratio,window,installer",
+                        help="which of cli, loaded, ratio, window and installer to run")
+    parser.add_argument("--loaded-runs", default="12,6",
+                        help="how many reads and writes the loaded step runs (READS,WRITES)")
     args = parser.parse_args()
     args.build_windows = args.build_windows.resolve()
     args.build_linux = args.build_linux.resolve()
@@ -456,6 +597,9 @@ def main():
         steps = args.steps.split(",")
         if "cli" in steps:
             cli_steps(args, wine, app, work, link)
+        if "loaded" in steps:
+            reads, writes = (int(n) for n in args.loaded_runs.split(","))
+            loaded_steps(args, wine, app, work, link, reads, writes)
         if "ratio" in steps:
             ratio = write_ratio(args, wine, app, work, link)
             if ratio is not None:
