@@ -57,6 +57,7 @@ private:
     const QCommandLineOption m_version, m_port, m_out, m_force, m_verify, m_settings, m_traceFile,
         m_dryRun, m_connect, m_repeat, m_lang;
     std::unique_ptr<SerialTrace> m_trace;
+    QStringList m_arguments; // as the program was started, its own path first
 };
 
 // A usage error told: the problem, then the command's usage line, or without one where to look.

@@ -15,9 +15,12 @@ struct Command
     const char *name;
     const char *arguments; // as the usage line shows them
     const char *summary;
-    int files;
-    bool takesPort, takesOutput, takesVerify, takesWriteModes; // --dry-run, --connect, --repeat
-    Status (*run)(const CommandLine &line);
+    int files = 0;
+    bool takesPort = false;
+    bool takesOutput = false;
+    bool takesVerify = false;
+    bool takesWriteModes = false; // --dry-run, --connect, --repeat
+    Status (*run)(const CommandLine &line) = nullptr;
 };
 
 // The command of that name; nullptr when there is none.
