@@ -205,24 +205,26 @@ private slots:
         QCOMPARE(control<QLabel>(window, "Label17")->text(), u"Norvo CONFIG By Vemrak"_s);
         QVERIFY(control<QLabel>(window, "Label19")->text().isEmpty());
 
-        const QStringList order = {"Check5",    "Combo6",    "Check4",      "Combo3",   "Text10",
-                                   "Option2_1", "Option2_0", "CmbCommPort", "Command2", "Command1",
-                                   "Command0",  "Check2",    "Combo5",      "Combo7",   "Check1",
-                                   "Combo2",    "Text4",     "Text1",       "Text7",    "Text6",
-                                   "Combo1",    "Command9",  "Combo4",      "Command3", "Check6",
-                                   "Text2",     "Option2_2", "Check3",      "Text3",    "Text5"};
+        // The window's reading order (tst_accessibility follows it by Tab, by name).
+        const QStringList order = {"Text1",     "Combo5",    "Combo1",   "Combo7",  "Text4",
+                                   "Combo2",    "Check1",    "Text7",    "Text6",   "Option2_0",
+                                   "Option2_1", "Option2_2", "Check4",   "Combo6",  "Combo4",
+                                   "Check2",    "Check5",    "Check3",   "Combo3",  "Text10",
+                                   "Check6",    "Text2",     "Text3",    "Text5",   "CmbCommPort",
+                                   "Command1",  "Command0",  "Command2", "Label19", "Command3"};
         QStringList chain;
-        QWidget *w = control<QWidget>(window, "Check5");
+        QWidget *w = control<QWidget>(window, "Text1");
         do {
             if (order.contains(w->objectName()) && !chain.contains(w->objectName()))
                 chain.append(w->objectName());
             w = w->nextInFocusChain();
-        } while (w->objectName() != u"Check5"_s);
+        } while (w->objectName() != u"Text1"_s);
         QCOMPARE(chain, order);
+        QCOMPARE(control<QWidget>(window, "Command9")->focusPolicy(), Qt::NoFocus);
 
         window.show();
         QVERIFY(QTest::qWaitForWindowActive(&window));
-        QCOMPARE(QApplication::focusWidget(), control<QWidget>(window, "Check5"));
+        QCOMPARE(QApplication::focusWidget(), control<QWidget>(window, "Text1"));
     }
 
     // The selected member of Option2 is its group's one tab stop; with none selected, Qt stops at
@@ -230,28 +232,28 @@ private slots:
     void optionTabStops_data()
     {
         QTest::addColumn<int>("selected");
-        QTest::addColumn<QStringList>("afterText10");
-        QTest::newRow("none") << -1 << QStringList{"Option2_1", "CmbCommPort"};
-        QTest::newRow("KISS Out") << 0 << QStringList{"Option2_0", "CmbCommPort"};
-        QTest::newRow("UI Out") << 2 << QStringList{"CmbCommPort"};
+        QTest::addColumn<QStringList>("afterText6");
+        QTest::newRow("none") << -1 << QStringList{"Option2_0", "Check4"};
+        QTest::newRow("Waypoint Out") << 1 << QStringList{"Option2_1", "Check4"};
+        QTest::newRow("UI Out") << 2 << QStringList{"Option2_2", "Check4"};
     }
 
     void optionTabStops()
     {
         QFETCH(int, selected);
-        QFETCH(QStringList, afterText10);
+        QFETCH(QStringList, afterText6);
         MainWindow &window = fresh();
         window.show();
         QVERIFY(QTest::qWaitForWindowActive(&window));
         if (selected >= 0)
             window.findChild<QRadioButton *>(u"Option2_%1"_s.arg(selected))->click();
-        control<QWidget>(window, "Text10")->setFocus();
+        control<QWidget>(window, "Text6")->setFocus();
         QStringList reached;
-        for (qsizetype i = 0; i < afterText10.size(); ++i) {
+        for (qsizetype i = 0; i < afterText6.size(); ++i) {
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
             reached.append(QApplication::focusWidget()->objectName());
         }
-        QCOMPARE(reached, afterText10);
+        QCOMPARE(reached, afterText6);
     }
 
     void startUp()

@@ -13,6 +13,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QRegularExpression>
 
 // Answers the next message box with the given button as soon as it shows (QMessageBox::Escape:
 // the Escape key), and keeps what it asked.
@@ -72,6 +73,6 @@ inline QString shown(const QWidget &window, const char *name)
     if (auto *label = qobject_cast<QLabel *>(control))
         return label->text();
     if (auto *button = qobject_cast<QAbstractButton *>(control))
-        return button->text();
+        return QString(button->text()).remove(QRegularExpression(QStringLiteral("&(?!&)")));
     return {};
 }

@@ -11,6 +11,7 @@ packages=(
     libxcb1-dev libxcb-damage0-dev # the start-up benchmark, built with the rest
     dpkg-dev file # CPack's Debian package
     qt6-qpa-plugins fonts-noto-cjk
+    qt6-base-private-dev # the accessibility test turns screen-reader support on, as Qt's own do
 )
 case "${1:-}" in
 "") ;;

@@ -286,6 +286,16 @@ int lineWidth(const QFont &font, const QString &text, int room)
     return QFontMetrics(font).horizontalAdvance(text);
 }
 
+// A button's caption as drawn: its access key's marker is not.
+QString drawnCaption(QString text)
+{
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i] == u'&')
+            text.remove(i, 1); // "&&" leaves one "&", which the next step passes
+    }
+    return text;
+}
+
 TextRoom textRoom(const QWidget *w, const QFont &font)
 {
     const QFontMetrics metrics(font);
@@ -316,14 +326,14 @@ TextRoom textRoom(const QWidget *w, const QFont &font)
     if (const auto *push = qobject_cast<const QPushButton *>(w)) {
         const int margin = push->style()->pixelMetric(QStyle::PM_ButtonMargin, nullptr, push);
         const int room = push->width() - 2 * margin;
-        return {lineWidth(font, push->text(), room), room};
+        return {lineWidth(font, drawnCaption(push->text()), room), room};
     }
     if (const auto *button = qobject_cast<const QAbstractButton *>(w)) {
         const int indicator =
             button->style()->pixelMetric(QStyle::PM_IndicatorWidth, nullptr, button) +
             button->style()->pixelMetric(QStyle::PM_CheckBoxLabelSpacing, nullptr, button);
         const int room = button->width() - indicator;
-        return {lineWidth(font, button->text(), room), room};
+        return {lineWidth(font, drawnCaption(button->text()), room), room};
     }
     return {0, 0};
 }

@@ -28,6 +28,7 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QMouseEvent>
+#include <QShortcut>
 #include <QUrl>
 
 using namespace Qt::StringLiterals;
@@ -119,7 +120,12 @@ MainWindow::MainWindow(const QString &settingsPath, QWidget *parent)
         else
             fitFont(w);
     }
-    ui->Check5->setFocus();
+    // Focus starts where reading starts.
+    ui->Text1->setFocus();
+    // The status display is the last thing a keyboard reaches by Tab; Alt+D takes it there at once.
+    auto *toDisplay = new QShortcut(DisplayKey, this);
+    connect(toDisplay, &QShortcut::activated, this,
+            [this] { ui->Label19->setFocus(Qt::ShortcutFocusReason); });
 
     FieldHelp::install(this);
     // The position box says what its text reads as, whoever put it there.
@@ -373,7 +379,16 @@ void MainWindow::showStatus(const QString &text)
 
 void MainWindow::setReadCaption(const QString &caption)
 {
-    ui->Command1->setText(caption);
+    // Its first letter is its access key, "Read Config" and "Stop" alike.
+    ui->Command1->setText(u'&' + caption);
+}
+
+void MainWindow::showProgress(const QString &status, int attempt, int tries)
+{
+    Q_UNUSED(attempt);
+    Q_UNUSED(tries);
+    m_statusText = status;
+    m_statusDisplay->showProgress(status);
 }
 
 void MainWindow::setReadEnabled(bool enabled)
@@ -398,8 +413,12 @@ void MainWindow::setPortText(const QString &text)
 
 bool MainWindow::ask(const QString &question)
 {
-    return QMessageBox::question(this, windowTitle(), question, QMessageBox::Yes | QMessageBox::No,
-                                 QMessageBox::No) == QMessageBox::Yes;
+    // Enter and Escape both keep the program running; only Yes ends it.
+    QMessageBox box(QMessageBox::Question, windowTitle(), question,
+                    QMessageBox::Yes | QMessageBox::No, this);
+    box.setDefaultButton(QMessageBox::No);
+    box.setEscapeButton(QMessageBox::No);
+    return box.exec() == QMessageBox::Yes;
 }
 
 QString MainWindow::status() const

@@ -32,6 +32,9 @@ class MainWindow : public QWidget, private SessionView
 public:
     // settingsPath: the settings file; normally IniFile::locate("DURUzuv.ini").
     explicit MainWindow(const QString &settingsPath, QWidget *parent = nullptr);
+
+    // Takes the keyboard to the status display.
+    static constexpr QKeyCombination DisplayKey = Qt::ALT | Qt::Key_D;
     ~MainWindow() override;
 
     void FillFieldLists();
@@ -76,6 +79,7 @@ private:
 
     // The session's view, by the window's controls.
     void showStatus(const QString &text) override;
+    void showProgress(const QString &status, int attempt, int tries) override;
     void setReadCaption(const QString &caption) override;
     void setReadEnabled(bool enabled) override;
     void setWriteEnabled(bool enabled) override;

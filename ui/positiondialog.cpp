@@ -73,6 +73,8 @@ PositionDialog::PositionDialog(const QString &current, QWidget *parent)
     layout->addLayout(form);
     layout->addWidget(m_preview);
     layout->addWidget(m_buttons);
+    // Enter takes the position (while it reads), Escape leaves the box as it was.
+    m_buttons->button(QDialogButtonBox::Ok)->setDefault(true);
     connect(m_buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(m_buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
 
