@@ -7,6 +7,7 @@
 #include "cli/commandline.h"
 #include "cli/interrupt.h"
 #include "cli/language.h"
+#include "cli/profileoutput.h"
 #include "config/fields.h"
 #include "config/fieldvalues.h"
 #include "link/timedwait.h"
@@ -67,6 +68,14 @@ Status connectedRound(PortChoice &choice, const Profile &profile, const QString 
     *answered = true;
     *version = tracker.text(Field::Version);
     tell(Language::say(u"tracker version: %1"_s, u"设备版本：%1"_s).arg(*version));
+    // What the write changes, said before anything is sent.
+    Profile held;
+    held.readFields(tracker);
+    FieldValues toSend;
+    profile.applyTo(toSend);
+    Profile sent;
+    sent.readFields(toSend);
+    tellChanges(held, sent);
 
     const Status written = writeAndVerify(choice, profile, path, modes.verify, watch);
     if (written == Interrupted || watch.wasInterrupted())

@@ -22,13 +22,17 @@ const Command commands[] = {
     {"read", "[--port PORT] [-o FILE [--force]]",
      "read the tracker (restart it when asked) into a profile", 0, true, true, false, false,
      withPort<commandRead>},
-    {"write", "FILE [--port PORT] [--verify] [--connect [--repeat] | --dry-run]",
+    {"write", "FILE [--port PORT] [--verify] [--connect [--repeat] | --dry-run [--against FILE]]",
      "check the profile FILE, then write it to the tracker", 1, true, false, true, true,
-     withPort<commandWrite>},
+     withPort<commandWrite>, 0, false, true},
     {"exit", "[--port PORT]", "tell the tracker to leave its set-up mode", 0, true, false, false,
      false, withPort<commandExit>},
     {"defaults", "[-o FILE [--force]]", "the factory settings as a profile", 0, false, true, false,
      false, commandDefaults},
+    {"history", "[CALLSIGN] [--last]", "the reads and writes kept, newest first", 0, false, false,
+     false, false, commandHistory, 1, true},
+    {"diff", "FILE FILE", "the settings that differ between two profiles", 2, false, false,
+     false, false, commandDiff},
 };
 
 } // namespace

@@ -18,6 +18,8 @@ struct Command
     int files;
     bool takesPort, takesOutput, takesVerify, takesWriteModes; // --dry-run, --connect, --repeat
     Status (*run)(const CommandLine &line);
+    int moreFiles = 0; // arguments it may take beyond `files` (a CALLSIGN)
+    bool takesLast = false, takesAgainst = false;
 };
 
 // The command of that name; nullptr when there is none.
@@ -34,3 +36,5 @@ Status commandRead(const CommandLine &line, PortChoice &choice, InterruptWatch &
 Status commandWrite(const CommandLine &line, PortChoice &choice, InterruptWatch &watch);
 Status commandExit(const CommandLine &line, PortChoice &choice, InterruptWatch &watch);
 Status commandDefaults(const CommandLine &line);
+Status commandHistory(const CommandLine &line);
+Status commandDiff(const CommandLine &line);

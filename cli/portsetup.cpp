@@ -17,6 +17,7 @@ Status runWithPort(const CommandLine &line, TrackerCommand command)
         portGiven = u"COM"_s + portGiven.mid(3);
     PortChoice choice(line.settingsFile());
     choice.setTrace(line.trace());
+    choice.setHistory(line.history());
     if (const QString problem = choice.prepare(portGiven); !problem.isEmpty()) {
         if (problem.startsWith(u"--port"_s))
             return usageError(problem);

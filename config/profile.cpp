@@ -241,7 +241,7 @@ const Profile::Entry *Profile::entry(const Section &section, const QString &key)
 }
 
 std::optional<Profile> Profile::parse(const QByteArray &bytes, const QString &fileName,
-                                      ProfileError *error, QList<ProfileError> *warnings)
+                                      ProfileError *error, QList<ProfileError> *warnings, Use use)
 {
     const auto fail = [&](int line, const QString &key, const QString &reason) {
         if (error)
@@ -331,17 +331,17 @@ std::optional<Profile> Profile::parse(const QByteArray &bytes, const QString &fi
     if (profile.m_sections.first().entries.isEmpty())
         profile.m_sections.removeFirst();
 
-    if (const auto problem = profile.check(fileName)) {
+    if (const auto problem = profile.check(fileName, use)) {
         if (error)
             *error = *problem;
         return std::nullopt;
     }
     if (warnings)
-        *warnings = profile.warnings(fileName);
+        *warnings = profile.warnings(fileName, use);
     return profile;
 }
 
-std::optional<ProfileError> Profile::check(const QString &fileName) const
+std::optional<ProfileError> Profile::check(const QString &fileName, Use use) const
 {
     const auto problem = [&](int line, const QString &key, const QString &reason) {
         return ProfileError{fileName, line, key, reason};
@@ -370,7 +370,7 @@ std::optional<ProfileError> Profile::check(const QString &fileName) const
             continue;
         if (const Key *key = knownKey(e.key)) {
             QString reason = kindProblem(key->field, e.value);
-            if (reason.isEmpty())
+            if (reason.isEmpty() && use == Use::Write)
                 reason = widthProblem(key->field, e.value);
             if (!reason.isEmpty())
                 return problem(e.line, key->name, reason);
@@ -379,7 +379,7 @@ std::optional<ProfileError> Profile::check(const QString &fileName) const
     return std::nullopt;
 }
 
-QList<ProfileError> Profile::warnings(const QString &fileName) const
+QList<ProfileError> Profile::warnings(const QString &fileName, Use use) const
 {
     QList<ProfileError> found;
     const Section *tracker = section(trackerSection);
@@ -389,7 +389,12 @@ QList<ProfileError> Profile::warnings(const QString &fileName) const
         const Key *key = e.isComment ? nullptr : knownKey(e.key);
         if (!key)
             continue;
-        const QString reason = lengthWarning(key->field, e.value);
+        QString reason = lengthWarning(key->field, e.value);
+        if (reason.isEmpty() && use == Use::Keep) {
+            reason = widthProblem(key->field, e.value);
+            if (!reason.isEmpty())
+                reason += u" when written"_s;
+        }
         if (!reason.isEmpty())
             found.append({fileName, e.line, key->name, reason});
     }
@@ -409,7 +414,7 @@ QStringList Profile::unknownKeys() const
 }
 
 std::optional<Profile> Profile::load(const QString &path, ProfileError *error,
-                                     QList<ProfileError> *warnings)
+                                     QList<ProfileError> *warnings, Use use)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
@@ -422,7 +427,7 @@ std::optional<Profile> Profile::load(const QString &path, ProfileError *error,
             *error = {path, 0, {}, u"the file is far too large for a settings file"_s};
         return std::nullopt;
     }
-    return parse(file.readAll(), path, error, warnings);
+    return parse(file.readAll(), path, error, warnings, use);
 }
 
 QByteArray Profile::toUtf8(const QString &program) const
@@ -468,7 +473,7 @@ std::optional<QByteArray> Profile::written(const QString &program, const QString
 {
     QByteArray bytes = toUtf8(program);
     // Read again, the values stand on the lines the messages name.
-    if (!parse(bytes, fileName, error, warnings))
+    if (!parse(bytes, fileName, error, warnings, Use::Keep))
         return std::nullopt;
     return bytes;
 }
@@ -500,6 +505,26 @@ std::optional<QString> Profile::value(const QString &key) const
     if (!e)
         return std::nullopt;
     return e->value;
+}
+
+std::optional<QString> Profile::sectionValue(const QString &name, const QString &key) const
+{
+    const Section *s = section(name);
+    const Entry *e = s ? entry(*s, key) : nullptr;
+    if (!e)
+        return std::nullopt;
+    return e->value;
+}
+
+void Profile::setSectionValue(const QString &name, const QString &key, const QString &value)
+{
+    if (!section(name))
+        m_sections.append(Section{name, {}, 0});
+    Section &s = *section(name);
+    if (Entry *e = entry(s, key))
+        e->value = value;
+    else
+        s.entries.append({key, value, 0, false});
 }
 
 int Profile::line(const QString &key) const

@@ -111,11 +111,29 @@ QString writing()
     return u"正在写入......"_s + CrLf + u"Writing ...... "_s;
 }
 
-QString writeOutcome(bool acknowledged)
+QString writeOutcome(bool acknowledged, int settingsChanged)
 {
+    if (acknowledged && settingsChanged == 0)
+        return u"    写入成功！！！（没有改动设置）"_s + CrLf +
+               u"Write successful ! (no setting changed)"_s;
+    if (acknowledged && settingsChanged == 1)
+        return u"    写入成功！！！（改动了1项设置）"_s + CrLf +
+               u"Write successful ! (1 setting changed)"_s;
+    if (acknowledged && settingsChanged > 1)
+        return u"    写入成功！！！（改动了%1项设置）"_s.arg(settingsChanged) + CrLf +
+               u"Write successful ! (%1 settings changed)"_s.arg(settingsChanged);
     if (acknowledged)
         return u"    写入成功！！！"_s + CrLf + u"Write successful !"_s;
     return u"    写入失败，请重试！！！"_s + CrLf + u"Write failure , Please try again !"_s;
+}
+
+QString historyNotKept(const QString &reason)
+{
+    // One line of both languages, the English first with the Chinese in brackets: the reason's
+    // own brackets would be taken for the Chinese one's.
+    QString english = reason;
+    english.replace(u'(', u'[').replace(u')', u']');
+    return u"Not kept in the history: "_s + english + u"(未存入历史记录)"_s;
 }
 
 QString writeUnsendable(const QString &label, int groupsSent)

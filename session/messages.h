@@ -33,7 +33,10 @@ QString readStopped(bool partly);
 QString transferRunning();
 QString portOpening(const QString &portName);
 QString writing();
-QString writeOutcome(bool acknowledged);
+// settingsChanged: how many settings an acknowledged write changed, when it is known (-1: not).
+QString writeOutcome(bool acknowledged, int settingsChanged = -1);
+// A line added to a read's or a write's outcome when the history could not keep it.
+QString historyNotKept(const QString &reason);
 // A write that ended part-way: a field that can no longer be sent, or a send the port refused.
 QString writeUnsendable(const QString &label, int groupsSent);
 QString writeSendFailed(const QString &label, const QString &portName, int groupsSent);

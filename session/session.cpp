@@ -6,6 +6,7 @@
 #include "link/portdescription.h"
 #include "link/portnames.h"
 #include "link/timedwait.h"
+#include "session/history.h"
 #include "session/messages.h"
 #include "session/portresolver.h"
 #include "session/sessionview.h"
@@ -384,7 +385,8 @@ Session::Error Session::read()
     m_receive.clearLine();
     m_reportFrom.reset();
 
-    const QString unsaved = storeCommSet(chosenPort()) ? QString() : m_settingsPath;
+    const QString port = chosenPort();
+    const QString unsaved = storeCommSet(port) ? QString() : m_settingsPath;
     if (!START())
         return endHere(lineDropped() ? Error::LineDropped : Error::Port);
 
@@ -427,6 +429,8 @@ Session::Error Session::read()
     m_reportFrom.reset();
     backToIdle();
     m_receive.clearLine();
+    if (result == Error::None)
+        keepInHistory(false, port);
     return finish(result);
 }
 
@@ -465,7 +469,8 @@ Session::Error Session::write()
     if (!problem.isEmpty())
         return fail(Error::Check, problem);
     // Stored as the read stores it: the exit then addresses the tracker written last.
-    storeCommSet(chosenPort());
+    const QString port = chosenPort();
+    storeCommSet(port);
     if (!openPort()) {
         backToIdle();
         return finish(Error::Port);
@@ -477,12 +482,12 @@ Session::Error Session::write()
         WaitMs(ms);
         return !m_ending && !lineDropped() && !m_stopRequested;
     });
-    return endWrite(runWrite(m_fields, sink));
+    return endWrite(runWrite(m_fields, sink), port);
 }
 
 // How a write ended, ranked: the program ending, then the line dropping (a send it refused says
 // less than the port's failure), then a stop asked for, then what the write itself reports.
-Session::Error Session::endWrite(const WriteOutcome &outcome)
+Session::Error Session::endWrite(const WriteOutcome &outcome, const QString &port)
 {
     const bool stopAsked = std::exchange(m_stopRequested, false);
     if (m_ending || lineDropped())
@@ -512,10 +517,35 @@ Session::Error Session::endWrite(const WriteOutcome &outcome)
 
     const bool acknowledged = m_receive.acknowledged();
     m_receive.clearAck();
-    setStatus(Messages::writeOutcome(acknowledged));
+    // What the write changed, when this run knows what the tracker held.
+    int changed = -1;
+    if (m_history && acknowledged) {
+        if (const auto before = m_history->remembered(port)) {
+            Profile sent;
+            sent.readFields(m_fields);
+            changed = int(History::changes(*before, sent).size());
+        }
+    }
+    setStatus(Messages::writeOutcome(acknowledged, changed));
     backToIdle();
     m_receive.clearLine();
+    if (acknowledged)
+        keepInHistory(true, port);
     return finish(acknowledged ? Error::None : Error::NotAcknowledged);
+}
+
+void Session::keepInHistory(bool written, const QString &port)
+{
+    if (!m_history)
+        return;
+    Profile settings;
+    settings.readFields(m_fields);
+    m_history->remember(port, settings, m_fields.text(Field::Version));
+    m_history->keep(settings, written ? History::Kind::Write : History::Kind::Read,
+                    m_history->rememberedVersion(port), port);
+    const QString problem = m_history->problemToTell();
+    if (!problem.isEmpty())
+        setStatus(m_status + Messages::CrLf + Messages::historyNotKept(problem));
 }
 
 void Session::stop()
