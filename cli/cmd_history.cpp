@@ -31,12 +31,12 @@ Status commandHistory(const CommandLine &line)
     const QList<History::Entry> entries = history.entries(station);
     const QString folder = QDir::toNativeSeparators(history.folder());
     if (entries.isEmpty()) {
-        tell(station.isEmpty()
-                 ? Language::say(u"no reads or writes are kept in %1"_s, u"%1 中没有保存的读写记录"_s)
-                       .arg(folder)
-                 : Language::say(u"no reads or writes of %1 are kept in %2"_s,
-                                 u"%2 中没有 %1 的读写记录"_s)
-                       .arg(station, folder));
+        tell(station.isEmpty() ? Language::say(u"no reads or writes are kept in %1"_s,
+                                               u"%1 中没有保存的读写记录"_s)
+                                     .arg(folder)
+                               : Language::say(u"no reads or writes of %1 are kept in %2"_s,
+                                               u"%2 中没有 %1 的读写记录"_s)
+                                     .arg(station, folder));
         return FileProblem;
     }
     if (line.last()) {

@@ -135,8 +135,7 @@ Status commandWrite(const CommandLine &line, PortChoice &choice, InterruptWatch 
     if (modes.dryRun && !line.against().isEmpty()) {
         ProfileError againstError;
         // A kept read is compared as the tracker reported it.
-        const auto held =
-            Profile::load(line.against(), &againstError, nullptr, Profile::Use::Keep);
+        const auto held = Profile::load(line.against(), &againstError, nullptr, Profile::Use::Keep);
         if (!held) {
             tell(againstError.message());
             return FileProblem;

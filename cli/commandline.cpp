@@ -30,11 +30,12 @@ CommandLine::CommandLine()
                 u"With write: call the tracker first, as a read does, and let it go after."_s),
       m_repeat(u"repeat"_s,
                u"With write --connect: tracker after tracker, a line for each, until Ctrl+C."_s),
-      m_lang(u"lang"_s, u"Messages in en, zh or both; without it, as the locale says."_s, u"LANG"_s),
+      m_lang(u"lang"_s, u"Messages in en, zh or both; without it, as the locale says."_s,
+             u"LANG"_s),
       m_noHistory(u"no-history"_s, u"Keep no read or write of this run in the history."_s),
       m_last(u"last"_s, u"With history: only the newest file's path."_s),
-      m_against(u"against"_s,
-                u"With write --dry-run: list the settings that differ from FILE's."_s, u"FILE"_s)
+      m_against(u"against"_s, u"With write --dry-run: list the settings that differ from FILE's."_s,
+                u"FILE"_s)
 {
     m_parser.setApplicationDescription(
         u"Reads, writes and backs up the settings of a Norvo tracker from a shell.\n"
@@ -53,8 +54,7 @@ CommandLine::CommandLine()
         "0 success, 2 usage, 3 file, 4 port, 5 no answer, 6 not acknowledged, 7 verify found\n"
         "differences, 130 interrupted."_s);
     m_parser.addOptions({m_version, m_port, m_out, m_force, m_verify, m_settings, m_traceFile,
-                         m_dryRun, m_connect, m_repeat, m_lang, m_noHistory, m_last,
-                         m_against});
+                         m_dryRun, m_connect, m_repeat, m_lang, m_noHistory, m_last, m_against});
     m_parser.addPositionalArgument(u"command"_s,
                                    u"ports, read, write, exit, defaults, history or diff."_s);
     m_parser.addPositionalArgument(u"FILE"_s, u"The profile to write (write only)."_s, u"[FILE]"_s);

@@ -31,8 +31,8 @@ const Command commands[] = {
      false, commandDefaults},
     {"history", "[CALLSIGN] [--last]", "the reads and writes kept, newest first", 0, false, false,
      false, false, commandHistory, 1, true},
-    {"diff", "FILE FILE", "the settings that differ between two profiles", 2, false, false,
-     false, false, commandDiff},
+    {"diff", "FILE FILE", "the settings that differ between two profiles", 2, false, false, false,
+     false, commandDiff},
 };
 
 } // namespace

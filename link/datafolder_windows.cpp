@@ -10,9 +10,8 @@
 QString DataFolder::locate(const QString &name, const QString &settingsPath)
 {
     const QString settingsFolder = QFileInfo(settingsPath).absolutePath();
-    const bool portable =
-        !settingsPath.isEmpty() &&
-        QDir(settingsFolder) == QDir(QCoreApplication::applicationDirPath());
+    const bool portable = !settingsPath.isEmpty() &&
+                          QDir(settingsFolder) == QDir(QCoreApplication::applicationDirPath());
     if (portable) {
         const QDir beside(QDir(settingsFolder).filePath(name));
         // Takes files: made if need be, and a file made in it (a folder's read-only mark says

@@ -112,8 +112,8 @@ std::optional<QString> History::keep(const Profile &settings, Kind kind, const Q
         return std::nullopt;
     Profile kept = settings;
     kept.setSectionValue(Section, KindKey, kind == Kind::Read ? ReadWord : WriteWord);
-    kept.setSectionValue(Section, TimeKey, time.toOffsetFromUtc(time.offsetFromUtc())
-                                               .toString(Qt::ISODate));
+    kept.setSectionValue(Section, TimeKey,
+                         time.toOffsetFromUtc(time.offsetFromUtc()).toString(Qt::ISODate));
     kept.setSectionValue(Section, VersionKey, version);
     kept.setSectionValue(Section, PortKey, port);
 

@@ -19,9 +19,8 @@ using namespace Qt::StringLiterals;
 
 HistoryDialog::HistoryDialog(const History &history, std::function<bool(const QString &)> open,
                              QWidget *parent)
-    : QDialog(parent), m_history(history), m_open(std::move(open)),
-      m_filter(new QLineEdit(this)), m_list(new QTreeWidget(this)),
-      m_openButton(new QPushButton(u"&Open"_s, this)),
+    : QDialog(parent), m_history(history), m_open(std::move(open)), m_filter(new QLineEdit(this)),
+      m_list(new QTreeWidget(this)), m_openButton(new QPushButton(u"&Open"_s, this)),
       m_folderButton(new QPushButton(u"Show &folder"_s, this))
 {
     setWindowTitle(u"History"_s);

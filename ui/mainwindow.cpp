@@ -8,8 +8,8 @@
 #include "link/inifile.h"
 #include "link/portnames.h"
 #include "link/serialtrace.h"
-#include "session/messages.h"
 #include "session/history.h"
+#include "session/messages.h"
 #include "session/portresolver.h"
 #include "session/session.h"
 #include "ui/fieldhelp.h"
@@ -339,8 +339,8 @@ void MainWindow::chooseAndSaveTrace()
 
 void MainWindow::showHistory()
 {
-    HistoryDialog dialog(*m_history, [this](const QString &path) { return openProfile(path); },
-                         this);
+    HistoryDialog dialog(
+        *m_history, [this](const QString &path) { return openProfile(path); }, this);
     dialog.exec();
 }
 
@@ -358,11 +358,12 @@ void MainWindow::showChanges()
         QStringList lines;
         for (const History::Change &change : changes)
             lines.append(change.text());
-        text = changes.isEmpty()
-                   ? u"A write changes nothing: the tracker on %1 holds these settings."_s.arg(port)
-                   : u"A write changes %1 setting(s) of the tracker on %2:\n\n"_s.arg(changes.size())
-                             .arg(port) +
-                         lines.join(u'\n');
+        text =
+            changes.isEmpty()
+                ? u"A write changes nothing: the tracker on %1 holds these settings."_s.arg(port)
+                : u"A write changes %1 setting(s) of the tracker on %2:\n\n"_s.arg(changes.size())
+                          .arg(port) +
+                      lines.join(u'\n');
     }
     QMessageBox box(QMessageBox::Information, u"Changes since the read"_s, text, QMessageBox::Ok,
                     this);
