@@ -489,12 +489,17 @@ bool Profile::save(const QString &path, const QString &program, QString *error,
         return false;
     }
     QSaveFile file(path);
-    if (file.open(QIODevice::WriteOnly)) {
-        if (file.write(*bytes) == bytes->size() && file.commit())
-            return true;
-    }
+    // Flushed and checked before the commit: a full disk shows only when the buffer is written,
+    // and a commit after it would put an empty file in place of the old one.
+    const bool written = file.open(QIODevice::WriteOnly) && file.write(*bytes) == bytes->size() &&
+                         file.flush() && file.error() == QFileDevice::NoError;
+    const QString reason = file.errorString();
+    if (!written)
+        file.cancelWriting();
+    if (written && file.commit())
+        return true;
     if (error)
-        *error = u"%1: %2"_s.arg(path, file.errorString());
+        *error = u"%1: %2"_s.arg(path, written ? file.errorString() : reason);
     return false;
 }
 
