@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QSaveFile>
 #include <QSet>
 #include <QTimeZone>
 
@@ -119,7 +120,7 @@ std::optional<QString> History::keep(const Profile &settings, Kind kind, const Q
 
     const QDir dir(m_folder);
     if (!dir.mkpath(u"."_s)) {
-        m_problem = u"cannot make the folder %1"_s.arg(QDir::toNativeSeparators(m_folder));
+        m_problem = u"no folder"_s;
         return std::nullopt;
     }
     const QString stem =
@@ -127,11 +128,26 @@ std::optional<QString> History::keep(const Profile &settings, Kind kind, const Q
     QString path = dir.filePath(stem + QLatin1String(Profile::suffix));
     for (int n = 2; QFileInfo::exists(path); ++n)
         path = dir.filePath(stem + u'_' + QString::number(n) + QLatin1String(Profile::suffix));
-    QString error;
-    if (!kept.save(path, Messages::ProgramAndVersion, &error)) {
-        m_problem = error;
+    // What the tracker reported is kept whole: a value wider than a write takes is only a
+    // warning in a kept file.
+    ProfileError refused;
+    const auto bytes = kept.written(Messages::ProgramAndVersion, path, &refused);
+    if (!bytes) {
+        m_problem = refused.message();
         return std::nullopt;
     }
+    QSaveFile file(path);
+    const bool written = file.open(QIODevice::WriteOnly) && file.write(*bytes) == bytes->size() &&
+                         file.flush() && file.error() == QFileDevice::NoError;
+    m_problem = file.errorString();
+    if (!written)
+        file.cancelWriting();
+    if (!written || !file.commit()) {
+        if (written)
+            m_problem = file.errorString();
+        return std::nullopt;
+    }
+    m_problem.clear();
     m_problemTold = false;
     bound();
     return path;

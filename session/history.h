@@ -68,7 +68,8 @@ public:
     bool enabled() const { return m_enabled; }
 
     // Keeps the settings of a read or a write through port; the path written, or nothing with
-    // the reason in problem() (also when the history is off, with no reason). The oldest files
+    // the reason in problem(), short enough for the status display (also when the history is
+    // off, with no reason). The oldest files
     // then go as the bound says.
     std::optional<QString> keep(const Profile &settings, Kind kind, const QString &version,
                                 const QString &port,

@@ -419,7 +419,9 @@ Session::Error Session::read()
             }
             // Only a report that came is a successful read; an answer to "@SETUP" alone is not.
             const bool reportCame = m_receive.reportLines() > *m_reportFrom;
-            setStatus(Messages::readOutcome(reportCame, unsaved));
+            // Kept once the conversation is over: nothing of it reaches the line.
+            const QString notKept = reportCame ? keepInHistory(false, port) : QString();
+            setStatus(Messages::readOutcome(reportCame, unsaved, notKept));
             result = reportCame ? Error::None : Error::NoReport;
             break;
         }
@@ -429,8 +431,6 @@ Session::Error Session::read()
     m_reportFrom.reset();
     backToIdle();
     m_receive.clearLine();
-    if (result == Error::None)
-        keepInHistory(false, port);
     return finish(result);
 }
 
@@ -526,26 +526,23 @@ Session::Error Session::endWrite(const WriteOutcome &outcome, const QString &por
             changed = int(History::changes(*before, sent).size());
         }
     }
-    setStatus(Messages::writeOutcome(acknowledged, changed));
+    const QString notKept = acknowledged ? keepInHistory(true, port) : QString();
+    setStatus(Messages::writeOutcome(acknowledged, changed, notKept));
     backToIdle();
     m_receive.clearLine();
-    if (acknowledged)
-        keepInHistory(true, port);
     return finish(acknowledged ? Error::None : Error::NotAcknowledged);
 }
 
-void Session::keepInHistory(bool written, const QString &port)
+QString Session::keepInHistory(bool written, const QString &port)
 {
     if (!m_history)
-        return;
+        return {};
     Profile settings;
     settings.readFields(m_fields);
     m_history->remember(port, settings, m_fields.text(Field::Version));
     m_history->keep(settings, written ? History::Kind::Write : History::Kind::Read,
                     m_history->rememberedVersion(port), port);
-    const QString problem = m_history->problemToTell();
-    if (!problem.isEmpty())
-        setStatus(m_status + Messages::CrLf + Messages::historyNotKept(problem));
+    return m_history->problemToTell();
 }
 
 void Session::stop()

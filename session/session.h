@@ -192,8 +192,8 @@ private:
     Error endHere(Error error);
     Error endWrite(const WriteOutcome &outcome, const QString &port);
     // A read or write that succeeded on the port, kept: the settings in the history, and what
-    // the tracker holds now remembered. Shows a history that could not be written, once.
-    void keepInHistory(bool written, const QString &port);
+    // the tracker holds now remembered. Why the history could not keep it, to be said once.
+    QString keepInHistory(bool written, const QString &port);
     bool runExit(const QString &question);
     void backToIdle();
     QString chosenPort();

@@ -18,7 +18,7 @@ using namespace Qt::StringLiterals;
 namespace {
 
 const QString CrLf = u"\r\n"_s;
-const QString NotKept = u"Not kept in the history"_s;
+const QString NotKept = u"history not kept"_s;
 
 struct Run
 {
@@ -328,8 +328,9 @@ void TestHistory::unwritableHistoryNeverFailsTheRead()
     window.show();
     child<QComboBox>(window, "CmbCommPort")->setEditText(u"COM3"_s);
     clickOn(window, "Command1");
-    QVERIFY2(window.status().startsWith(u"Connection is successful(连接成功)"_s + CrLf +
-                                        u"Read successfully(读取成功)"_s + CrLf + NotKept),
+    QVERIFY2(window.status().startsWith(u"连接成功，读取成功；未存入历史记录"_s + CrLf +
+                                        u"Connection is successful , read successfully ; "_s +
+                                        NotKept + u": "_s),
              qPrintable(window.status()));
     QCOMPARE(shown(window, "Text1"), u"BG5ABC"_s);
     // Said once: the next read says only how it went.
