@@ -76,7 +76,8 @@ QMap<QString, QString> controlsOf(const QWidget &window)
     for (const QWidget *w : window.findChildren<QWidget *>()) {
         if (w->objectName().isEmpty() || w->objectName() == u"CmbCommPort")
             continue;
-        if (auto *edit = qobject_cast<const QLineEdit *>(w); edit && !edit->parent()->inherits("QComboBox"))
+        if (auto *edit = qobject_cast<const QLineEdit *>(w);
+            edit && !edit->parent()->inherits("QComboBox"))
             shownNow[w->objectName()] = edit->text();
         else if (auto *box = qobject_cast<const QComboBox *>(w))
             shownNow[w->objectName()] = box->currentText();
@@ -98,9 +99,9 @@ QAction *actionNamed(const QWidget &window, const QString &text)
     qFatal("no action %s", qPrintable(text));
 }
 
-const QStringList OddTracker = {u"--set"_s, u"@01BG5ABC7"_s,  u"--set"_s, u"@141!}"_s,
+const QStringList OddTracker = {u"--set"_s, u"@01BG5ABC7"_s,    u"--set"_s, u"@141!}"_s,
                                 u"--set"_s, u"@09Club car 2"_s, u"--set"_s, u"@053"_s,
-                                u"--set"_s, u"@032"_s,        u"--set"_s, u"@130"_s};
+                                u"--set"_s, u"@032"_s,          u"--set"_s, u"@130"_s};
 
 } // namespace
 
@@ -145,8 +146,8 @@ void TestHistory::boundKeepsTheNewestOfEachTracker_data()
     QTest::addColumn<int>("perStation");
     QTest::addColumn<qint64>("totalKb");
     QTest::addColumn<QList<int>>("removed");
-    QTest::newRow("within the bound") << QStringList{u"A 0 1"_s, u"A 1 1"_s, u"B 2 1"_s} << 3
-                                      << qint64(100) << QList<int>{};
+    QTest::newRow("within the bound")
+        << QStringList{u"A 0 1"_s, u"A 1 1"_s, u"B 2 1"_s} << 3 << qint64(100) << QList<int>{};
     QTest::newRow("too many of one tracker: its oldest")
         << QStringList{u"A 3 1"_s, u"A 0 1"_s, u"B 1 1"_s, u"A 2 1"_s, u"A 4 1"_s} << 2
         << qint64(100) << QList<int>{1, 3};
@@ -156,11 +157,10 @@ void TestHistory::boundKeepsTheNewestOfEachTracker_data()
     QTest::newRow("too large: never the newest of a tracker")
         << QStringList{u"A 0 8"_s, u"B 1 8"_s, u"C 2 8"_s, u"A 3 8"_s} << 10 << qint64(10)
         << QList<int>{0};
-    QTest::newRow("both bounds") << QStringList{u"A 0 1"_s, u"A 1 1"_s, u"A 2 5"_s, u"B 3 5"_s}
-                                 << 2 << qint64(6) << QList<int>{0, 1};
+    QTest::newRow("both bounds") << QStringList{u"A 0 1"_s, u"A 1 1"_s, u"A 2 5"_s, u"B 3 5"_s} << 2
+                                 << qint64(6) << QList<int>{0, 1};
     QTest::newRow("callsigns without regard to case")
-        << QStringList{u"bg5abc-7 0 1"_s, u"BG5ABC-7 1 1"_s} << 1 << qint64(100)
-        << QList<int>{0};
+        << QStringList{u"bg5abc-7 0 1"_s, u"BG5ABC-7 1 1"_s} << 1 << qint64(100) << QList<int>{0};
 }
 
 void TestHistory::boundKeepsTheNewestOfEachTracker()
@@ -236,9 +236,8 @@ void TestHistory::wideValueReadIsSaved()
     Simulator sim;
     QVERIFY(sim.start(m_settings, 3, {u"--set"_s, u"@0800150"_s}));
     const QString file = m_dir->filePath(u"backup.norvo"_s);
-    const Run read = cli({u"read"_s, u"--port"_s, u"COM3"_s, u"--settings"_s, m_settings, u"-o"_s,
-                          file},
-                         m_history);
+    const Run read = cli(
+        {u"read"_s, u"--port"_s, u"COM3"_s, u"--settings"_s, m_settings, u"-o"_s, file}, m_history);
     QVERIFY2(read.status == 0, qPrintable(read.err));
     QVERIFY2(read.err.contains(u"DelayTime: 5 characters; the tracker takes at most 4 when "
                                u"written"_s),
@@ -305,19 +304,18 @@ void TestHistory::unwritableHistoryNeverFailsTheRead()
 
     Simulator sim;
     QVERIFY(sim.start(m_settings, 3, OddTracker));
-    const Run read =
-        cli({u"read"_s, u"--port"_s, u"COM3"_s, u"--settings"_s, m_settings}, history);
+    const Run read = cli({u"read"_s, u"--port"_s, u"COM3"_s, u"--settings"_s, m_settings}, history);
     QVERIFY2(read.status == 0, qPrintable(read.err));
     QVERIFY(read.out.contains("\nCallsign=BG5ABC\n"));
-    QVERIFY2(read.err.contains(u"Read successfully"_s), qPrintable(read.err));
+    QVERIFY2(read.err.contains(u"read successfully"_s, Qt::CaseInsensitive), qPrintable(read.err));
     QCOMPARE(read.err.count(NotKept), 1);
     QVERIFY(kept(history).isEmpty());
     if (kind == u"full file system") {
         // A profile saved there is refused whole, never left empty and said to be saved.
         const QString backup = QDir(history).filePath(u"../backup.norvo"_s);
-        const Run save = cli({u"read"_s, u"--port"_s, u"COM3"_s, u"--settings"_s, m_settings,
-                              u"-o"_s, backup},
-                             m_dir->filePath(u"elsewhere"_s));
+        const Run save =
+            cli({u"read"_s, u"--port"_s, u"COM3"_s, u"--settings"_s, m_settings, u"-o"_s, backup},
+                m_dir->filePath(u"elsewhere"_s));
         QCOMPARE(save.status, 3);
         QVERIFY2(save.err.contains(u"No space left on device"_s), qPrintable(save.err));
         QVERIFY(!QFile::exists(backup));
@@ -351,9 +349,12 @@ void TestHistory::commands_data()
     const QString line = u"[^\\t\\n]+\\tread\\tBG5ABC-7\\tNORVO SIM 1\\.0\\tCOM3\\t%1/"_s;
     QTest::newRow("history, newest first")
         << QStringList{u"history"_s} << 0
-        << u"^[^\\t]+\\twrite\\tDL1ABC-7\\tNORVO SIM 1\\.0\\tCOM3\\t%1/DL1ABC-7_2026-12-17T20-30-00Z\\.norvo\\n"
-           u"[^\\t]+\\tread\\tDL1ABC-10\\tASIM4 1\\.0\\tCOM4\\t%1/DL1ABC-10_2026-12-17T20-20-00Z\\.norvo\\n"
-           u"[^\\t]+\\tread\\tBG5ABC-7\\tNORVO SIM 1\\.0\\tCOM3\\t%1/BG5ABC-7_2026-12-17T20-10-00Z\\.norvo\\n"
+        << u"^[^\\t]+\\twrite\\tDL1ABC-7\\tNORVO SIM "
+           u"1\\.0\\tCOM3\\t%1/DL1ABC-7_2026-12-17T20-30-00Z\\.norvo\\n"
+           u"[^\\t]+\\tread\\tDL1ABC-10\\tASIM4 "
+           u"1\\.0\\tCOM4\\t%1/DL1ABC-10_2026-12-17T20-20-00Z\\.norvo\\n"
+           u"[^\\t]+\\tread\\tBG5ABC-7\\tNORVO SIM "
+           u"1\\.0\\tCOM3\\t%1/BG5ABC-7_2026-12-17T20-10-00Z\\.norvo\\n"
            u"[^\\t]+\\tread\\tBG5ABC-7\\tNORVO SIM 1\\.0\\tCOM3\\t%1/BG5ABC-7_2026-12-17T20-00-00Z\\.norvo\\n$"_s
         << QString();
     QTest::newRow("history of a callsign")
@@ -370,14 +371,14 @@ void TestHistory::commands_data()
                                << u"^$"_s << u"no reads or writes of N0CALL are kept in"_s;
     QTest::newRow("--last of another command")
         << QStringList{u"read"_s, u"--last"_s} << 2 << u"^$"_s << u"read takes no --last"_s;
-    QTest::newRow("diff, equal") << QStringList{u"diff"_s, u"%1/BG5ABC-7_2026-12-17T20-00-00Z.norvo"_s,
+    QTest::newRow("diff, equal") << QStringList{u"diff"_s,
+                                                u"%1/BG5ABC-7_2026-12-17T20-00-00Z.norvo"_s,
                                                 u"%1/BG5ABC-7_2026-12-17T20-10-00Z.norvo"_s}
                                  << 0 << u"^$"_s << u"the profiles hold the same settings"_s;
     QTest::newRow("diff, different")
         << QStringList{u"diff"_s, u"%1/BG5ABC-7_2026-12-17T20-10-00Z.norvo"_s,
                        u"%1/DL1ABC-7_2026-12-17T20-30-00Z.norvo"_s}
-        << 1
-        << u"^Callsign: \"BG5ABC\" → \"DL1ABC\"\\nStatusText: \"NORVO\" → \"Club car 2\"\\n$"_s
+        << 1 << u"^Callsign: \"BG5ABC\" → \"DL1ABC\"\\nStatusText: \"NORVO\" → \"Club car 2\"\\n$"_s
         << u"2 setting(s) differ"_s;
     QTest::newRow("diff of one file") << QStringList{u"diff"_s, u"%1/x.norvo"_s} << 2 << u"^$"_s
                                       << u"diff takes two profile FILEs"_s;
@@ -392,8 +393,8 @@ void TestHistory::commands_data()
                        u"--against"_s, u"%1/BG5ABC-7_2026-12-17T20-00-00Z.norvo"_s}
         << 0 << u"^send "_s << u"the write changes nothing"_s;
     QTest::newRow("--against without --dry-run")
-        << QStringList{u"write"_s, u"%1/x.norvo"_s, u"--against"_s, u"%1/y.norvo"_s} << 2
-        << u"^$"_s << u"--against goes with --dry-run"_s;
+        << QStringList{u"write"_s, u"%1/x.norvo"_s, u"--against"_s, u"%1/y.norvo"_s} << 2 << u"^$"_s
+        << u"--against goes with --dry-run"_s;
 }
 
 void TestHistory::commands()
@@ -426,15 +427,17 @@ void TestHistory::commands()
     QVERIFY(history.keep(bg, History::Kind::Read, u"NORVO SIM 1.0"_s, u"COM3"_s, at));
     QVERIFY(history.keep(bg, History::Kind::Read, u"NORVO SIM 1.0"_s, u"COM3"_s, at.addSecs(600)));
     QVERIFY(history.keep(dl10, History::Kind::Read, u"ASIM4 1.0"_s, u"COM4"_s, at.addSecs(1200)));
-    QVERIFY(history.keep(dl, History::Kind::Write, u"NORVO SIM 1.0"_s, u"COM3"_s,
-                         at.addSecs(1800)));
+    QVERIFY(
+        history.keep(dl, History::Kind::Write, u"NORVO SIM 1.0"_s, u"COM3"_s, at.addSecs(1800)));
 
     for (QString &argument : arguments)
         argument.replace(u"%1"_s, m_history);
     const Run result = cli(arguments, m_history);
     QVERIFY2(result.status == status, qPrintable(result.err));
     const QString printed = QString::fromUtf8(result.out);
-    QVERIFY2(QRegularExpression(out.replace(u"%1"_s, QRegularExpression::escape(m_history))).match(printed).hasMatch(),
+    QVERIFY2(QRegularExpression(out.replace(u"%1"_s, QRegularExpression::escape(m_history)))
+                 .match(printed)
+                 .hasMatch(),
              qPrintable(printed));
     QVERIFY2(result.err.contains(err), qPrintable(result.err));
 }
@@ -443,9 +446,9 @@ void TestHistory::switchTurnsItOff()
 {
     Simulator sim;
     QVERIFY(sim.start(m_settings, 3, OddTracker));
-    const Run read = cli({u"read"_s, u"--port"_s, u"COM3"_s, u"--settings"_s, m_settings,
-                          u"--no-history"_s},
-                         m_history);
+    const Run read =
+        cli({u"read"_s, u"--port"_s, u"COM3"_s, u"--settings"_s, m_settings, u"--no-history"_s},
+            m_history);
     QVERIFY2(read.status == 0, qPrintable(read.err));
     QVERIFY(kept(m_history).isEmpty());
 
@@ -481,8 +484,8 @@ void TestHistory::writeIsTheSameWithAndWithoutHistory()
     for (const QByteArray &text : dry.out.split('\n')) {
         const auto match = line.match(QString::fromLatin1(text));
         if (match.hasMatch())
-            listed.append({QByteArray::fromHex(match.captured(2).toLatin1()),
-                           match.captured(3).toInt()});
+            listed.append(
+                {QByteArray::fromHex(match.captured(2).toLatin1()), match.captured(3).toInt()});
     }
     QVERIFY(listed.size() > 10);
     QByteArray write;

@@ -580,7 +580,8 @@ void TestProfile::keepsWhatTheTrackerReportedWiderThanAWriteTakes()
     QVERIFY(saved.readAll().contains("\nDelayTime=012345\n"));
 
     QVERIFY(!Profile::load(path, &error));
-    QCOMPARE(error.message(), path + u":15: DelayTime: 6 characters; the tracker takes at most 4"_s);
+    QCOMPARE(error.message(),
+             path + u":15: DelayTime: 6 characters; the tracker takes at most 4"_s);
     const auto kept = Profile::load(path, &error, &warnings, Profile::Use::Keep);
     QVERIFY(kept);
     QCOMPARE(kept->value(u"DelayTime"_s), u"012345"_s);

@@ -184,8 +184,7 @@ void TestProfileWindow::actionsOnTheWindowAndItsBackground()
     QAction *keep = actionNamed(window.actions(), u"Keep every read in the history"_s);
     QAction *changes = actionNamed(window.actions(), u"Changes since the read…"_s);
     QVERIFY(history && keep && changes);
-    QCOMPARE(background->actions(),
-             (QList<QAction *>{save, open, trace, history, keep, changes}));
+    QCOMPARE(background->actions(), (QList<QAction *>{save, open, trace, history, keep, changes}));
     QCOMPARE(window.contextMenuPolicy(), Qt::ActionsContextMenu);
     // Nothing of the fixed layout moved.
     QCOMPARE(window.geometry().size(), QSize(345, 545));
