@@ -246,7 +246,7 @@ void receivePath()
     QWidget form;
     Ui::MainWindow ui;
     ui.setupUi(&form);
-    WindowFields fields(ui);
+    WindowFields fields(form);
     ReceivePath path;
 
     // A whole report, as the tracker sends it after "@DISP".

@@ -11,8 +11,6 @@ CliSession::CliSession(PortChoice &choice, FieldAccess &fields, bool quiet)
     m_view.setQuiet(quiet);
     m_session.setTrace(choice.trace());
     m_session.setHistory(choice.history());
-    if (choice.port().isEmpty())
-        m_view.setPortText(m_session.rememberedPort());
 }
 
 void stopOnInterrupt(Session &session, InterruptWatch &watch)

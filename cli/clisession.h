@@ -10,7 +10,7 @@ class InterruptWatch;
 class PortChoice;
 
 // One command's conversation: the fields in memory, the terminal as its view, the line settings
-// kept in memory, on the port given, else on the one the window used last.
+// kept in memory, on the port the choice holds for the whole run.
 class CliSession
 {
 public:

@@ -13,7 +13,9 @@
 #include "config/aprsposition.h"
 #include "config/fields.h"
 #include "config/fieldvalues.h"
+#include "config/numbers.h"
 #include "config/profile.h"
+#include "config/writechecks.h"
 #include "config/writegroups.h"
 
 #include <algorithm>
@@ -45,10 +47,11 @@ bool sameSetting(const QString &key, const QString &file, const QString &tracker
     return file == tracker;
 }
 
-// Every setting the tracker reports otherwise than the file says, one per line on stdout.
-int listDifferences(const Profile &written, const Profile &readBack)
+} // namespace
+
+QStringList differences(const Profile &written, const Profile &readBack)
 {
-    int differences = 0;
+    QStringList lines;
     const bool positionSent = written.value(u"VirtualGps"_s) == u"1"_s;
     for (const Profile::Key &key : Profile::keys()) {
         const QString file = written.value(key.name).value_or(QString());
@@ -60,11 +63,12 @@ int listDifferences(const Profile &written, const Profile &readBack)
             continue;
         if (sameSetting(key.name, file, tracker))
             continue;
-        ++differences;
-        printData(u"%1: file \"%2\", tracker \"%3\"\n"_s.arg(key.name, file, tracker).toUtf8());
+        lines.append(u"%1: file \"%2\", tracker \"%3\""_s.arg(key.name, file, tracker));
     }
-    return differences;
+    return lines;
 }
+
+namespace {
 
 // What a write would send, and the pause after each send, on stdout; no port is opened.
 Status dryRun(FieldValues &fields, const QString &path)
@@ -152,8 +156,12 @@ Status commandWrite(const CommandLine &line, PortChoice &choice, InterruptWatch 
 }
 
 Status writeAndVerify(PortChoice &choice, const Profile &profile, const QString &path, bool verify,
-                      InterruptWatch &watch)
+                      InterruptWatch &watch, const QString &linePrefix, WriteReport *report)
 {
+    WriteReport unused;
+    if (!report)
+        report = &unused;
+    *report = {};
     FieldValues fields;
     profile.applyTo(fields);
     CliSession session(choice, fields);
@@ -161,6 +169,7 @@ Status writeAndVerify(PortChoice &choice, const Profile &profile, const QString 
     if (watch.wasInterrupted())
         return Interrupted;
     const Session::Error result = session->write();
+    report->groupsSent = session->groupsSent();
     if (result != Session::Error::None)
         return statusFor(result);
     if (!verify)
@@ -175,10 +184,13 @@ Status writeAndVerify(PortChoice &choice, const Profile &profile, const QString 
         return statusFor(readError);
     Profile readBack;
     readBack.readFields(back);
-    if (const int differences = listDifferences(profile, readBack); differences > 0) {
+    if (const QStringList found = differences(profile, readBack); !found.isEmpty()) {
+        for (const QString &difference : found)
+            printData((linePrefix + difference + u"\n"_s).toUtf8());
+        report->differing = int(found.size());
         tell(Language::say(u"%1 setting(s) on the tracker differ from %2"_s,
                            u"设备上有%1项设置与 %2 不同"_s)
-                 .arg(differences)
+                 .arg(found.size())
                  .arg(path));
         return Differs;
     }

@@ -65,6 +65,7 @@ private:
         m_dryRun, m_connect, m_repeat, m_lang, m_noHistory, m_last, m_against;
     std::unique_ptr<SerialTrace> m_trace;
     std::unique_ptr<History> m_history;
+    QStringList m_arguments; // as the program was started, its own path first
 };
 
 // A usage error told: the problem, then the command's usage line, or without one where to look.

@@ -15,11 +15,15 @@ struct Command
     const char *name;
     const char *arguments; // as the usage line shows them
     const char *summary;
-    int files;
-    bool takesPort, takesOutput, takesVerify, takesWriteModes; // --dry-run, --connect, --repeat
-    Status (*run)(const CommandLine &line);
+    int files = 0;
+    bool takesPort = false;
+    bool takesOutput = false;
+    bool takesVerify = false;
+    bool takesWriteModes = false; // --dry-run, --connect, --repeat
+    Status (*run)(const CommandLine &line) = nullptr;
     int moreFiles = 0; // arguments it may take beyond `files` (a CALLSIGN)
-    bool takesLast = false, takesAgainst = false;
+    bool takesLast = false;
+    bool takesAgainst = false; // --against, with --dry-run
 };
 
 // The command of that name; nullptr when there is none.

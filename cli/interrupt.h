@@ -32,13 +32,15 @@ private:
     bool m_interrupted = false;
 };
 
-// Enter on standard input, seen by the event loop as Ctrl+C is. Standard input that ends, or
-// cannot be watched (a Windows console), never presses it.
+// Enter on standard input, seen by the event loop as Ctrl+C is. Only a terminal is watched: a
+// script's standard input (a file, a pipe) is never read, so what follows in it stays for the
+// script. Standard input that ends, or cannot be watched (a Windows console), never presses it.
 class EnterWatch : public QObject
 {
     Q_OBJECT
 public:
-    EnterWatch();
+    // wanted: false makes a watch that never presses.
+    explicit EnterWatch(bool wanted);
     ~EnterWatch() override;
 
     // How many times Enter has been pressed so far.

@@ -56,8 +56,10 @@ void InterruptWatch::notice()
     emit interrupted();
 }
 
-EnterWatch::EnterWatch()
+EnterWatch::EnterWatch(bool wanted)
 {
+    if (!wanted || !::isatty(STDIN_FILENO))
+        return;
     auto *notifier = new QSocketNotifier(STDIN_FILENO, QSocketNotifier::Read);
     m_source.reset(notifier);
     connect(notifier, &QSocketNotifier::activated, this, [this, notifier] {

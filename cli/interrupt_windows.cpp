@@ -53,6 +53,6 @@ void InterruptWatch::notice()
 
 // A console's input is no socket the event loop can watch; the tracker's answer alone starts the
 // next round there.
-EnterWatch::EnterWatch() = default;
+EnterWatch::EnterWatch(bool) {}
 
 EnterWatch::~EnterWatch() = default;

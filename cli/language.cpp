@@ -30,7 +30,7 @@ Choice fromEnvironment()
         if (!value.isEmpty())
             return value.startsWith(u"zh"_s) ? Choice::Both : Choice::English;
     }
-    return Choice::English;
+    return displayLanguage().startsWith(u"zh"_s) ? Choice::Both : Choice::English;
 }
 
 std::optional<Choice> fromOption(const QString &option)

@@ -16,8 +16,12 @@ enum class Choice
 };
 
 // From the locale's message category as the C library resolves it: LC_ALL, else LC_MESSAGES,
-// else LANG; a value starting "zh" is Chinese.
+// else LANG; without any of them, the user's display language where the system has one
+// (Windows). A value starting "zh" is Chinese.
 Choice fromEnvironment();
+// The user's display language as a locale name ("zh-CN"), where the system keeps one apart from
+// the variables above (Windows); empty elsewhere. language_unix.cpp and language_windows.cpp.
+QString displayLanguage();
 // "en", "zh" or "both"; nothing for any other text.
 std::optional<Choice> fromOption(const QString &option);
 

@@ -40,7 +40,7 @@ PortChoice::PortChoice(const QString &userSettings)
 {
 }
 
-QString PortChoice::prepare(const QString &port)
+std::optional<QString> PortChoice::prepare(const QString &given)
 {
     // Read as the window reads it: a FIFO, a device or a huge file is refused, not waited on,
     // and the tool goes on without it as the window does.
@@ -48,20 +48,36 @@ QString PortChoice::prepare(const QString &port)
     if (m_settings.problem() != IniFile::Problem::None)
         tell(Language::say(u"%1 ; going on without it"_s, u"%1；不用它，继续"_s)
                  .arg(m_settings.problemString()));
-    if (port.isEmpty() || (port.startsWith(u"COM"_s) && PortNames::number(port))) {
-        m_port = port;
-        return {};
-    }
-    if (!port.contains(u'/'))
-        return u"--port takes a port name (COM3) or a device path (/dev/ttyUSB0), not \"%1\""_s.arg(
-            port);
 
-    // The port number that already stands for the device keeps its name in messages.
+    // Port names are matched without regard to case, as the port map's keys are. Where COMn is
+    // the system's own name of a port (Windows), its other spellings, \\.\COM3 and COM3:, are
+    // that name too; a path there is no port.
+    QString port = given;
+    const bool systemNames = PortNames::namesAreDevices();
+    if (systemNames && port.startsWith(u"\\\\.\\"_s))
+        port = port.mid(4);
+    if (systemNames && port.endsWith(u':'))
+        port.chop(1);
+    if (port.startsWith(u"COM"_s, Qt::CaseInsensitive) && !port.contains(u'/'))
+        port = u"COM"_s + port.mid(3);
+    if (given.isEmpty() || (port.startsWith(u"COM"_s) && PortNames::number(port))) {
+        m_port = port;
+        return std::nullopt;
+    }
+    if (systemNames || !port.contains(u'/'))
+        return systemNames
+                   ? u"--port takes a port name (COM3, \\\\.\\COM3 or COM3:), not \"%1\""_s.arg(
+                         given)
+                   : u"--port takes a port name (COM3) or a device path (/dev/ttyUSB0), not "
+                     u"\"%1\""_s.arg(given);
+
+    // The port number that already stands for the device keeps its name in the session.
+    m_pathGiven = port;
     for (const QString &name : knownPorts()) {
         const QString device = SettingsFilePorts::device(name);
         if (!device.isEmpty() && canonical(device) == canonical(port)) {
             m_port = name;
-            return {};
+            return std::nullopt;
         }
     }
     int free = PortNames::ScannedPorts + 1;
@@ -69,7 +85,7 @@ QString PortChoice::prepare(const QString &port)
         ++free;
     m_port = PortNames::name(free);
     m_device = port;
-    return {};
+    return std::nullopt;
 }
 
 QString PortChoice::device(const QString &portName) const

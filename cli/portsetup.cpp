@@ -1,31 +1,30 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "cli/portsetup.h"
 
+#include "cli/clisession.h"
 #include "cli/commandline.h"
 #include "cli/interrupt.h"
 #include "cli/language.h"
 #include "cli/portchoice.h"
 #include "cli/terminalview.h"
+#include "config/fieldvalues.h"
 
 using namespace Qt::StringLiterals;
 
 Status runWithPort(const CommandLine &line, TrackerCommand command)
 {
-    // Port names are matched without regard to case, as the port map's keys are.
-    QString portGiven = line.port();
-    if (portGiven.startsWith(u"COM"_s, Qt::CaseInsensitive) && !portGiven.contains(u'/'))
-        portGiven = u"COM"_s + portGiven.mid(3);
+    const QString portGiven = line.port();
     PortChoice choice(line.settingsFile());
     choice.setTrace(line.trace());
     choice.setHistory(line.history());
-    if (const QString problem = choice.prepare(portGiven); !problem.isEmpty()) {
-        if (problem.startsWith(u"--port"_s))
-            return usageError(problem);
-        tell(problem);
-        return Unexpected;
+    if (const auto problem = choice.prepare(portGiven))
+        return usageError(*problem);
+    if (!choice.devicePath().isEmpty())
+        callPortBy(choice.port(), choice.devicePath());
+    if (choice.port().isEmpty()) {
+        FieldValues none;
+        choice.setRemembered(CliSession(choice, none)->rememberedPort());
     }
-    if (portGiven.contains(u'/'))
-        callPortBy(choice.port(), portGiven);
 
     InterruptWatch watch;
     if (!watch.isWatching())

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "cli/terminalview.h"
 
+#include "cli/consoletext.h"
 #include "cli/language.h"
-#include "link/consoletext.h"
 
 #include <cstdio>
 #include <QRegularExpression>

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "config/defaults.h"
 
+#include "config/fieldrules.h"
 #include "config/fields.h"
 
 void loadFactoryDefaults(FieldAccess &fields)
@@ -26,7 +27,6 @@ void loadFactoryDefaults(FieldAccess &fields)
             break;
         }
     }
-    // Virtual GPS is off, so its position is not for editing; the box may not have changed state
-    // and run its rule.
-    fields.setEnabled(Field::VirtualGpsPosition, false);
+    // The virtual-GPS switch may not have changed state and run its rule.
+    virtualGpsPositionRule(fields);
 }

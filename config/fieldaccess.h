@@ -32,6 +32,9 @@ enum class Field
 };
 inline constexpr int FieldCount = int(Field::BeepEnable) + 1;
 
+// The output mode's option buttons: "KISS Out", "Waypoint Out", "UI Out".
+inline constexpr int OutputModeCount = 3;
+
 class FieldAccess
 {
 public:
@@ -45,7 +48,7 @@ public:
     virtual int checkState(Field field) const = 0;
     virtual void setCheckState(Field field, int state) = 0;
 
-    // The output mode's option buttons, index 0 to 2.
+    // The output mode's option buttons, index 0 to OutputModeCount - 1.
     virtual bool isOptionSelected(int index) const = 0;
     virtual void setOptionSelected(int index, bool selected) = 0;
 

@@ -17,10 +17,13 @@ constexpr QStringView symbolTables[] = {u"/", u"\\"};
 constexpr QStringView transModes[] = {u"Manual", u"Auto", u"Manual+Auto", u"Smart",
                                       u"Smart+Manual"};
 constexpr QStringView outputModes[] = {u"KISS Out", u"Waypoint Out", u"UI Out"};
+static_assert(std::size(outputModes) == OutputModeCount);
 constexpr NumberRange ssids{1, 14};
 constexpr NumberRange offsets{-45, 45};
 
 using K = Kind;
+using W = Wire;
+using C = Check;
 
 // One row per field, in the order profiles write them. The typed limits of the texts whose width
 // the protocol fixes are that width: the callsign takes six characters of its report line and
@@ -28,32 +31,33 @@ using K = Kind;
 // without an end marker; the report carries eight characters of frequency and 27 of position.
 // The comment and status run to the end of their line, so their boxes' limit is the form's only.
 // "Load Default" sets its fields in an order in which no rule run by a later switch undoes an
-// earlier setting.
+// earlier setting. The write sends its groups in the order of their numbers; the tracker wants
+// them so, not in the order of the codes.
 // clang-format off
 constexpr Row rows[] = {
-    // name                field                      kind            code items        numbers  limit  fixed  default text                    state  load
-    {u"Version",            Field::Version,            K::Label,          0, {},           {},       0, false, {},                                0,  0},
-    {u"Callsign",           Field::Callsign,           K::Text,           1, {},           {},       6, true,  u"NOCALL",                         0,  1},
-    {u"Ssid",               Field::Ssid,               K::List,           1, {},           ssids,    0, false, u"9",                              0,  2},
-    {u"DigiPath",           Field::DigiPath,           K::ChoiceList,     5, digiPaths,    {},       0, false, u"WIDE1-1 WIDE2-1",                0,  3},
-    {u"PttDelay",           Field::PttDelay,           K::List,           2, pttDelays,    {},       0, false, u"300ms",                          0,  6},
-    {u"SymbolTable",        Field::SymbolTable,        K::ChoiceList,     6, symbolTables, {},       0, false, u"/",                              0,  4},
-    {u"SymbolCode",         Field::SymbolCode,         K::Text,           6, {},           {},       1, true,  u">",                              0,  5},
-    {u"MicE",               Field::MicE,               K::Switch,         4, {},           {},       0, false, {},                                1,  7},
-    {u"OutputMode",         std::nullopt,              K::OptionGroup,    3, outputModes,  {},       0, false, {},                                0, 13},
-    {u"TransMode",          Field::TransMode,          K::List,           7, transModes,   {},       0, false, u"Manual",                         0, 11},
-    {u"DelayTime",          Field::DelayTime,          K::Text,           8, {},           {},       4, true,  u"0015",                           0, 12},
-    {u"StatusText",         Field::StatusText,         K::Text,           9, {},           {},      14, false, u"NORVO",                          0,  8},
-    {u"CommentText",        Field::CommentText,        K::Text,          10, {},           {},      14, false, u"144.640MHz",                     0,  9},
-    {u"DigiEnable",         Field::DigiEnable,         K::LockableSwitch,12, {},           {},       0, false, {},                                0, 10},
-    {u"SavePower",          Field::SavePower,          K::LockableSwitch,13, {},           {},       0, false, {},                                1, 17},
-    {u"MapCorrection",      Field::MapCorrection,      K::Switch,        14, {},           {},       0, false, {},                                0, 14},
-    {u"LongitudeOffset",    Field::LongitudeOffset,    K::List,          14, {},           offsets,  0, false, u"0",                              0, 15},
-    {u"LatitudeOffset",     Field::LatitudeOffset,     K::List,          14, {},           offsets,  0, false, u"0",                              0, 16},
-    {u"VirtualGps",         Field::VirtualGps,         K::Switch,        15, {},           {},       0, false, {},                                0, 18},
-    {u"VirtualGpsPosition", Field::VirtualGpsPosition, K::Text,          15, {},           {},      27, true,  u"!3035.00N/11417.00ErPHG1010",    0, 19},
-    {u"Frequency",          Field::Frequency,          K::Text,          16, {},           {},       8, true,  u"144.6400",                       0, 20},
-    {u"BeepEnable",         Field::BeepEnable,         K::Switch,        17, {},           {},       0, false, {},                                1, 21},
+    // name                field                      control    caption           kind           code wire       items        numbers base limit fixed default text                  state load group pause check
+    {u"Version",            Field::Version,            u"Label17", u"Version",        K::Label,          0, W::Own,      {},           {},      0,  0, false, {},                              0,  0,  0,    0, C::None},
+    {u"Callsign",           Field::Callsign,           u"Text1",   u"Callsign",       K::Text,           1, W::Own,      {},           {},      0,  6, true,  u"NOCALL",                       0,  1,  1,  100, C::None},
+    {u"Ssid",               Field::Ssid,               u"Combo5",  u"SSID",           K::List,           1, W::Own,      {},           ssids,   0,  0, false, u"9",                            0,  2,  1,    0, C::None},
+    {u"DigiPath",           Field::DigiPath,           u"Combo1",  u"Digi Path",      K::ChoiceList,     5, W::Item,     digiPaths,    {},      0,  0, false, u"WIDE1-1 WIDE2-1",              0,  3,  2,  100, C::DigiPathItem},
+    {u"PttDelay",           Field::PttDelay,           u"Combo2",  u"PTT Delay",      K::List,           2, W::Item,     pttDelays,    {},      1,  0, false, u"300ms",                        0,  6,  3,   20, C::PttDelayItem},
+    {u"SymbolTable",        Field::SymbolTable,        u"Combo7",  u"Symbol Table",   K::ChoiceList,     6, W::Own,      symbolTables, {},      0,  0, false, u"/",                            0,  4,  4,    0, C::SymbolTableItem},
+    {u"SymbolCode",         Field::SymbolCode,         u"Text4",   u"Symbol",         K::Text,           6, W::Own,      {},           {},      0,  1, true,  u">",                            0,  5,  4,  200, C::None},
+    {u"MicE",               Field::MicE,               u"Check1",  u"MIC-E",          K::Switch,         4, W::Switch,   {},           {},      0,  0, false, {},                              1,  7,  5,   20, C::None},
+    {u"OutputMode",         std::nullopt,              u"Option2", u"Output",         K::OptionGroup,    3, W::Item,     outputModes,  {},      1,  0, false, {},                              0, 13,  6,  200, C::OutputModeChosen},
+    {u"TransMode",          Field::TransMode,          u"Combo3",  u"trans Mode",     K::List,           7, W::Item,     transModes,   {},      1,  0, false, u"Manual",                       0, 11,  7,   50, C::TransModeItem},
+    {u"DelayTime",          Field::DelayTime,          u"Text10",  u"Delay Time",     K::Text,           8, W::Text,     {},           {},      0,  4, true,  u"0015",                         0, 12,  8,   20, C::DelayTime},
+    {u"StatusText",         Field::StatusText,         u"Text6",   u"Status Text",    K::Text,           9, W::Line,     {},           {},      0, 14, false, u"NORVO",                        0,  8,  9,  300, C::None},
+    {u"CommentText",        Field::CommentText,        u"Text7",   u"Comment Text",   K::Text,          10, W::Line,     {},           {},      0, 14, false, u"144.640MHz",                   0,  9, 10,  300, C::None},
+    {u"DigiEnable",         Field::DigiEnable,         u"Check2",  u"Digi Enable",    K::LockableSwitch,12, W::Switch,   {},           {},      0,  0, false, {},                              0, 10, 11,   20, C::None},
+    {u"SavePower",          Field::SavePower,          u"Check5",  u"Save Power",     K::LockableSwitch,13, W::Switch,   {},           {},      0,  0, false, {},                              1, 17, 12,   20, C::None},
+    {u"MapCorrection",      Field::MapCorrection,      u"Check4",  u"Map Correction", K::Switch,        14, W::Own,      {},           {},      0,  0, false, {},                              0, 14, 13,   30, C::None},
+    {u"LongitudeOffset",    Field::LongitudeOffset,    u"Combo6",  u"Longitude",      K::List,          14, W::Own,      {},           offsets, 0,  0, false, u"0",                            0, 15, 13,    0, C::Offsets},
+    {u"LatitudeOffset",     Field::LatitudeOffset,     u"Combo4",  u"Latitude",       K::List,          14, W::Own,      {},           offsets, 0,  0, false, u"0",                            0, 16, 13,    0, C::Offsets},
+    {u"VirtualGps",         Field::VirtualGps,         u"Check6",  u"Virtual GPS",    K::Switch,        15, W::Own,      {},           {},      0,  0, false, {},                              0, 18, 14,   20, C::None},
+    {u"VirtualGpsPosition", Field::VirtualGpsPosition, u"Text2",   u"Virtual GPS",    K::Text,          15, W::Own,      {},           {},      0, 27, true,  u"!3035.00N/11417.00ErPHG1010",  0, 19, 14,    0, C::None},
+    {u"Frequency",          Field::Frequency,          u"Text3",   u"Tx/Rx",          K::Text,          16, W::Width,    {},           {},      0,  8, true,  u"144.6400",                     0, 20, 15,   50, C::Frequency},
+    {u"BeepEnable",         Field::BeepEnable,         u"Check3",  u"Beep",           K::Switch,        17, W::SwitchOn, {},           {},      0,  0, false, {},                              1, 21, 16,   20, C::None},
 };
 // clang-format on
 constexpr qsizetype rowCount = std::size(rows);
@@ -71,6 +75,33 @@ consteval bool everyFieldOnce()
     return true;
 }
 static_assert(everyFieldOnce(), "each Field needs exactly one row");
+static_assert(rowCount == FieldCount + 1, "one row for each Field and one for the option group");
+
+// The write groups are numbered from 1 without a gap; each has one row that leads it (the one
+// with the pause) and at most one check.
+consteval bool groupsWhole()
+{
+    int last = 0;
+    for (const Row &r : rows)
+        last = std::max(last, r.group);
+    for (int g = 1; g <= last; ++g) {
+        int leads = 0;
+        Check check = Check::None;
+        for (const Row &r : rows) {
+            if (r.group != g)
+                continue;
+            leads += r.pauseMs > 0 ? 1 : 0;
+            if (r.check != Check::None && check != Check::None && r.check != check)
+                return false;
+            if (r.check != Check::None)
+                check = r.check;
+        }
+        if (leads != 1)
+            return false;
+    }
+    return true;
+}
+static_assert(groupsWhole(), "each write group needs one leading row and at most one check");
 
 // The rows by field, found once.
 const std::array<const Row *, FieldCount> &rowsByField()
@@ -95,10 +126,6 @@ QStringList buildItems(const Row &r)
         items.append(QString::number(n));
     return items;
 }
-
-// -16 would be encoded as "@", which opens every command; the tracker uses the code of -47.
-constexpr int displacedOffset = -16;
-constexpr char16_t displacedOffsetCode = u'!';
 
 } // namespace
 
@@ -154,36 +181,6 @@ QStringList items(Field field)
     return items(row(field));
 }
 
-QStringList ssidItems()
-{
-    return items(Field::Ssid);
-}
-
-QStringList pttDelayItems()
-{
-    return items(Field::PttDelay);
-}
-
-QStringList digiPathItems()
-{
-    return items(Field::DigiPath);
-}
-
-QStringList symbolTableItems()
-{
-    return items(Field::SymbolTable);
-}
-
-QStringList offsetItems()
-{
-    return items(Field::LongitudeOffset);
-}
-
-QStringList transModeItems()
-{
-    return items(Field::TransMode);
-}
-
 QStringList outputModeCaptions()
 {
     return items(outputModeRow());
@@ -195,9 +192,9 @@ bool isReportCode(int code)
                        [code](const Row &r) { return r.code == code; });
 }
 
-bool delayTimeEditable(const QString &transMode)
+QString command(const Row &row)
 {
-    return transMode != u"Smart"_s && transMode != u"Smart+Manual"_s;
+    return u"@%1"_s.arg(row.code, 2, 10, QChar(u'0'));
 }
 
 int maxTypedLength(Field field)
@@ -224,13 +221,13 @@ int ssidFromChar(QChar c)
 QChar offsetChar(int offset)
 {
     if (offset == displacedOffset)
-        return QChar(displacedOffsetCode);
+        return QChar(offsetStandIn);
     return QChar(char16_t(offsetBias + offset));
 }
 
 int offsetFromChar(QChar c)
 {
-    if (c.unicode() == displacedOffsetCode)
+    if (c.unicode() == offsetStandIn)
         return displacedOffset;
     return c.unicode() - offsetBias;
 }

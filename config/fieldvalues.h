@@ -32,5 +32,5 @@ private:
     std::array<QString, FieldCount> m_texts;
     std::array<int, FieldCount> m_states{};
     std::array<bool, FieldCount> m_disabled{};
-    std::array<bool, 3> m_options{};
+    std::array<bool, OutputModeCount> m_options{};
 };

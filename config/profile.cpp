@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "config/profile.h"
 
+#include "config/fieldrules.h"
 #include "config/fields.h"
 
 #include <algorithm>
@@ -416,18 +417,26 @@ QStringList Profile::unknownKeys() const
 std::optional<Profile> Profile::load(const QString &path, ProfileError *error,
                                      QList<ProfileError> *warnings, Use use)
 {
+    // A device or a FIFO has no size to check and may never end, or never open: only a regular
+    // file is read, and never more than a settings file can hold.
+    if (const QFileInfo info(path); info.exists() && !info.isFile()) {
+        if (error)
+            *error = {path, 0, {}, u"not a regular file; it is not a settings file"_s};
+        return std::nullopt;
+    }
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
         if (error)
             *error = {path, 0, {}, file.errorString()};
         return std::nullopt;
     }
-    if (file.size() > largestFile) {
+    const QByteArray bytes = file.read(largestFile + 1);
+    if (bytes.size() > largestFile) {
         if (error)
             *error = {path, 0, {}, u"the file is far too large for a settings file"_s};
         return std::nullopt;
     }
-    return parse(file.readAll(), path, error, warnings, use);
+    return parse(bytes, path, error, warnings, use);
 }
 
 QByteArray Profile::toUtf8(const QString &program) const
@@ -604,12 +613,11 @@ void Profile::applyTo(FieldAccess &fields, const std::function<void()> &runRules
                 fields.setText(field, *v);
             break;
         case Kind::LockableSwitch:
-            if (*v == locked) {
+            // The profile gives the switch a value, or says the model lacks it.
+            if (*v == locked)
                 lockedSwitches.append(field);
-            } else if (fields.checkState(field) == 2) {
-                // The profile gives the switch a value, so it is no longer out of reach.
-                fields.setEnabled(field, true);
-            }
+            else
+                releaseModelLock(fields, field);
             fields.setCheckState(field, stateOf(*v));
             break;
         case Kind::Switch:
@@ -622,5 +630,5 @@ void Profile::applyTo(FieldAccess &fields, const std::function<void()> &runRules
     if (runRules)
         runRules();
     for (Field field : lockedSwitches)
-        fields.setEnabled(field, false);
+        lockToModel(fields, field);
 }

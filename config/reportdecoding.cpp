@@ -3,7 +3,6 @@
 
 #include "config/fieldrules.h"
 #include "config/fields.h"
-#include "config/writegroups.h"
 
 #include <optional>
 
@@ -42,24 +41,27 @@ private:
     const QString &m_line;
 };
 
-// A selector digit picks the item numbered from its list's first digit; other characters
-// leave the field alone.
-void selectItem(const ReportLine &line, FieldAccess &fields, Field field, const QStringList &items,
-                char16_t firstDigit)
+// Where a report line's value begins.
+constexpr qsizetype valueAt = 4;
+
+// The number a selector digit stands for, counted from the row's base; nothing when the digit
+// has not arrived or is no number of the list's.
+std::optional<int> itemIndex(const ReportLine &line, const Fields::Row &row, qsizetype count)
 {
-    const auto c = line.at(4);
+    const auto c = line.at(valueAt);
     if (!c)
-        return;
-    const int index = c->unicode() - firstDigit;
-    if (index >= 0 && index < items.size())
-        fields.setText(field, items.at(index));
+        return std::nullopt;
+    const int index = c->unicode() - (u'0' + row.base);
+    if (index < 0 || index >= count)
+        return std::nullopt;
+    return index;
 }
 
 void setSwitch(const ReportLine &line, FieldAccess &fields, Field field)
 {
-    if (line.is(4, u'0'))
+    if (line.is(valueAt, u'0'))
         fields.setCheckState(field, 0);
-    else if (line.is(4, u'1'))
+    else if (line.is(valueAt, u'1'))
         fields.setCheckState(field, 1);
 }
 
@@ -69,87 +71,108 @@ void setOffset(const ReportLine &line, FieldAccess &fields, Field field, qsizety
         fields.setText(field, QString::number(Fields::offsetFromChar(*c)));
 }
 
-// The tracker stands -47 in for -16; a box already holding -47 (typed, or from an older
-// report) is put right as well.
-void undoOffsetStandIn(FieldAccess &fields, Field field)
+// A field whose value the protocol states in one of the common forms.
+void decodeRow(const ReportLine &line, FieldAccess &fields, const Fields::Row &row)
 {
-    if (readNumber(fields.text(field)) == -47.0)
-        fields.setText(field, u"-16"_s);
+    using Fields::Wire;
+    switch (row.wire) {
+    case Wire::Switch:
+        // Only the model lock of the version line holds a switch against its line: greyed and
+        // disabled together. A switch disabled for another reason (the virtual-GPS rule
+        // disables SavePower) still shows what the tracker reports, or the next write would
+        // send back a stale value.
+        if (row.kind != Fields::Kind::LockableSwitch || !isModelLocked(fields, *row.field))
+            setSwitch(line, fields, *row.field);
+        break;
+    case Wire::SwitchOn:
+        fields.setCheckState(*row.field, line.is(valueAt, u'0') ? 0 : 1);
+        break;
+    case Wire::Item:
+        if (!row.field) {
+            if (const auto mode = itemIndex(line, row, OutputModeCount)) {
+                for (int index = 0; index < OutputModeCount; ++index)
+                    fields.setOptionSelected(index, index == *mode);
+            }
+        } else {
+            const QStringList items = Fields::items(row);
+            if (const auto index = itemIndex(line, row, items.size())) {
+                fields.setText(*row.field, items.at(*index));
+                reportedRule(fields, *row.field);
+            }
+        }
+        break;
+    case Wire::Text:
+    case Wire::Line:
+        fields.setText(*row.field, line.text(valueAt));
+        break;
+    case Wire::Width:
+        fields.setText(*row.field, line.text(valueAt, row.typedLimit));
+        break;
+    case Wire::Own:
+        break;
+    }
 }
 
 // Two characters of the version text tell which model it is; each model lacks one of the two
 // switches, which is then greyed and kept out of reach of its report line.
 void decodeVersion(const ReportLine &line, FieldAccess &fields)
 {
-    fields.setText(Field::Version, line.text(4));
-    if (line.is(4, u'A') && line.is(8, u'T')) {
-        fields.setCheckState(Field::DigiEnable, 2);
-        fields.setEnabled(Field::DigiEnable, false);
-        fields.setEnabled(Field::SavePower, true);
-    }
-    if (line.is(4, u'A') && line.is(8, u'4')) {
-        fields.setCheckState(Field::SavePower, 2);
-        fields.setEnabled(Field::SavePower, false);
-        fields.setEnabled(Field::DigiEnable, true);
-    }
+    fields.setText(Field::Version, line.text(valueAt));
+    if (line.is(4, u'A') && line.is(8, u'T'))
+        modelLacks(fields, Field::DigiEnable);
+    if (line.is(4, u'A') && line.is(8, u'4'))
+        modelLacks(fields, Field::SavePower);
 }
 
-void decodeOutputMode(const ReportLine &line, FieldAccess &fields)
+// Six characters of callsign, then the SSID's character.
+void decodeCallsign(const ReportLine &line, FieldAccess &fields)
 {
-    for (int mode = 0; mode < 3; ++mode) {
-        if (!line.is(4, char16_t(u'1' + mode)))
-            continue;
-        for (int index = 0; index < 3; ++index)
-            fields.setOptionSelected(index, index == mode);
-    }
+    const int width = Fields::protocolWidth(Field::Callsign);
+    fields.setText(Field::Callsign, line.text(valueAt, width));
+    if (const auto c = line.at(valueAt + width))
+        fields.setText(Field::Ssid, QString::number(Fields::ssidFromChar(*c)));
 }
 
+// The symbol's code comes before its table's character; a character that names no table
+// leaves both.
 void decodeSymbol(const ReportLine &line, FieldAccess &fields)
 {
-    for (const QString &table : Fields::symbolTableItems()) {
-        if (line.is(5, table.at(0).unicode())) {
+    for (const QString &table : Fields::items(Field::SymbolTable)) {
+        if (line.is(valueAt + 1, table.at(0).unicode())) {
             fields.setText(Field::SymbolTable, table);
-            fields.setText(Field::SymbolCode, QString(*line.at(4)));
+            fields.setText(Field::SymbolCode, QString(*line.at(valueAt)));
         }
     }
-}
-
-void decodeTransMode(const ReportLine &line, FieldAccess &fields)
-{
-    const auto c = line.at(4);
-    if (!c || c->unicode() < u'1' || c->unicode() > u'5')
-        return;
-    const int index = c->unicode() - u'1';
-    fields.setText(Field::TransMode, Fields::transModeItems().at(index));
-    transModeRule(fields);
-}
-
-// Only the model lock of the version line holds a switch against its line: greyed and disabled
-// together. A switch disabled for another reason (the virtual-GPS rule disables SavePower) still
-// shows what the tracker reports, or the next write would send back a stale value.
-void decodeLockableSwitch(const ReportLine &line, FieldAccess &fields, Field field)
-{
-    if (!isModelLocked(fields, field))
-        setSwitch(line, fields, field);
 }
 
 void decodeOffsets(const ReportLine &line, FieldAccess &fields)
 {
     setSwitch(line, fields, Field::MapCorrection);
-    setOffset(line, fields, Field::LongitudeOffset, 5);
-    setOffset(line, fields, Field::LatitudeOffset, 6);
+    setOffset(line, fields, Field::LongitudeOffset, valueAt + 1);
+    setOffset(line, fields, Field::LatitudeOffset, valueAt + 2);
     undoOffsetStandIn(fields, Field::LongitudeOffset);
     undoOffsetStandIn(fields, Field::LatitudeOffset);
 }
 
 void decodeVirtualGps(const ReportLine &line, FieldAccess &fields)
 {
-    fields.setCheckState(Field::VirtualGps, line.is(4, u'1') ? 1 : 0);
+    fields.setCheckState(Field::VirtualGps, line.is(valueAt, u'1') ? 1 : 0);
     fields.setText(Field::VirtualGpsPosition,
-                   line.text(5, Fields::protocolWidth(Field::VirtualGpsPosition)));
-    if (fields.checkState(Field::VirtualGps) == 0)
-        fields.setEnabled(Field::VirtualGpsPosition, false);
+                   line.text(valueAt + 1, Fields::protocolWidth(Field::VirtualGpsPosition)));
+    virtualGpsPositionRule(fields);
 }
+
+// The lines whose protocol is their own, by the field that leads them.
+struct OwnLine
+{
+    Field lead;
+    void (*decode)(const ReportLine &line, FieldAccess &fields);
+};
+constexpr OwnLine ownLines[] = {
+    {Field::Version, decodeVersion},       {Field::Callsign, decodeCallsign},
+    {Field::SymbolCode, decodeSymbol},     {Field::MapCorrection, decodeOffsets},
+    {Field::VirtualGps, decodeVirtualGps},
+};
 
 } // namespace
 
@@ -166,63 +189,19 @@ int reportFieldCode(const QString &line)
 
 void decodeReport(const QString &text, FieldAccess &fields)
 {
+    // Code 11 does not exist; "SE" and "OK" replies are the receive path's business.
+    const int code = reportFieldCode(text);
+    if (code < 0)
+        return;
     const ReportLine line(text);
-    switch (reportFieldCode(text)) {
-    case 0:
-        decodeVersion(line, fields);
-        break;
-    case 1:
-        fields.setText(Field::Callsign, line.text(4, Fields::protocolWidth(Field::Callsign)));
-        if (const auto c = line.at(10))
-            fields.setText(Field::Ssid, QString::number(Fields::ssidFromChar(*c)));
-        break;
-    case 2:
-        selectItem(line, fields, Field::PttDelay, Fields::pttDelayItems(), u'1');
-        break;
-    case 3:
-        decodeOutputMode(line, fields);
-        break;
-    case 4:
-        setSwitch(line, fields, Field::MicE);
-        break;
-    case 5:
-        selectItem(line, fields, Field::DigiPath, Fields::digiPathItems(), u'0');
-        break;
-    case 6:
-        decodeSymbol(line, fields);
-        break;
-    case 7:
-        decodeTransMode(line, fields);
-        break;
-    case 8:
-        fields.setText(Field::DelayTime, line.text(4));
-        break;
-    case 9:
-        fields.setText(Field::StatusText, line.text(4));
-        break;
-    case 10:
-        fields.setText(Field::CommentText, line.text(4));
-        break;
-    case 12:
-        decodeLockableSwitch(line, fields, Field::DigiEnable);
-        break;
-    case 13:
-        decodeLockableSwitch(line, fields, Field::SavePower);
-        break;
-    case 14:
-        decodeOffsets(line, fields);
-        break;
-    case 15:
-        decodeVirtualGps(line, fields);
-        break;
-    case 16:
-        fields.setText(Field::Frequency, line.text(4, Fields::protocolWidth(Field::Frequency)));
-        break;
-    case 17:
-        fields.setCheckState(Field::BeepEnable, line.is(4, u'0') ? 0 : 1);
-        break;
-    default:
-        // Code 11 does not exist; "SE" and "OK" replies are the receive path's business.
-        break;
+    for (const OwnLine &own : ownLines) {
+        if (Fields::row(own.lead).code == code) {
+            own.decode(line, fields);
+            return;
+        }
+    }
+    for (const Fields::Row &row : Fields::table()) {
+        if (row.code == code)
+            decodeRow(line, fields, row);
     }
 }

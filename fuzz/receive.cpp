@@ -51,7 +51,7 @@ void checkSame(const FakeFields &a, const FakeFields &b)
         check(a.checkState(field) == b.checkState(field));
         check(a.isEnabled(field) == b.isEnabled(field));
     }
-    for (int index = 0; index < 3; ++index)
+    for (int index = 0; index < OutputModeCount; ++index)
         check(a.isOptionSelected(index) == b.isOptionSelected(index));
 }
 

@@ -4,13 +4,14 @@
 #include <QDateTime>
 #include <QFile>
 #include <QSaveFile>
+#include <QSysInfo>
 
 using namespace Qt::StringLiterals;
 
 namespace {
 
-const QByteArray Header = "# Norvo CONFIG serial trace: ms since the port opened, event, bytes as "
-                          "text and in hex\n";
+const QByteArray Header = "# Norvo CONFIG serial trace: ms since the port was opened or tried, "
+                          "event, bytes as text, hex\n";
 
 QString flowControlText(int mode)
 {
@@ -35,11 +36,29 @@ SerialTrace::SerialTrace(qsizetype memoryLimit) : m_memoryLimit(memoryLimit) {}
 
 SerialTrace::~SerialTrace() = default;
 
+void SerialTrace::setOrigin(const QString &program, const QString &runAs)
+{
+    m_program = program;
+    m_runAs = runAs;
+}
+
+// The system is looked up only when a header is made: the window makes one only when the trace
+// is saved.
+QByteArray SerialTrace::header() const
+{
+    QByteArray text = Header;
+    if (!m_program.isEmpty())
+        text += "# " + m_program.toUtf8() + ", run as: " + m_runAs.toUtf8() + '\n';
+    text += "# system: " + QSysInfo::prettyProductName().toUtf8() + '\n';
+    return text;
+}
+
 bool SerialTrace::writeTo(const QString &path, QString *error)
 {
     auto file = std::make_unique<QFile>(path);
+    const QByteArray start = header();
     if (!file->open(QIODevice::WriteOnly | QIODevice::Truncate) ||
-        file->write(Header) != Header.size() || !file->flush()) {
+        file->write(start) != start.size() || !file->flush()) {
         if (error)
             *error = file->errorString();
         return false;
@@ -131,6 +150,11 @@ void SerialTrace::closed(const QString &port)
     add("close", port);
 }
 
+void SerialTrace::note(const QString &text)
+{
+    add("note", text);
+}
+
 void SerialTrace::add(const char *event, const QString &detail, qint64 atMs)
 {
     const qint64 ms = atMs >= 0 ? atMs : elapsed();
@@ -151,7 +175,7 @@ void SerialTrace::add(const char *event, const QString &detail, qint64 atMs)
 
 QByteArray SerialTrace::text() const
 {
-    QByteArray all = Header;
+    QByteArray all = header();
     if (m_droppedLines > 0)
         all += "# " + QByteArray::number(m_droppedLines) +
                " earlier lines no longer kept: the trace keeps its newest " +

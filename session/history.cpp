@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "session/history.h"
 
-#include "config/writegroups.h"
+#include "config/numbers.h"
 #include "link/datafolder.h"
 #include "session/messages.h"
 

@@ -176,6 +176,13 @@ QString writeSendFailed(const QString &label, const QString &portName, int group
            sentSoFar(groupsSent, false);
 }
 
+QString exitSendFailed(const QString &portName)
+{
+    return u"退出命令(@EXIT)未能发送到串口"_s + portName + u"，设备可能仍在设置模式"_s + CrLf +
+           u"@EXIT could not be sent to "_s + portName +
+           u" ; the tracker may still be in its set-up mode ."_s;
+}
+
 QString writeInterrupted(int groupsSent, int groups)
 {
     return u"写入已停止，已发送%1组设置中的%2组"_s.arg(groups).arg(groupsSent) +

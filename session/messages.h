@@ -47,6 +47,9 @@ QString writeInterrupted(int groupsSent, int groups);
 // A field spoiled during a pause of the write failed its check where it guards its group.
 QString writeCheckFailed(const QString &checkMessage, int groupsSent);
 QString defaultsLoaded();
+// The exit's "@EXIT" not taken by the port: the tracker may still be in its set-up mode.
+QString exitSendFailed(const QString &portName);
+
 // The questions before the program ends: by the "Exit" button, and by the window's close box.
 QString exitQuestion();
 QString closeQuestion();

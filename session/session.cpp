@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "session/session.h"
 
+#include "config/writechecks.h"
 #include "config/writegroups.h"
 #include "link/inifile.h"
 #include "link/portdescription.h"
@@ -462,6 +463,7 @@ Session::Error Session::write()
     m_view.setWriteEnabled(false);
     // Only an acknowledgement of this write counts.
     m_receive.clearAck();
+    m_groupsSent = 0;
 
     // What can be known before anything goes out is checked first, so a field in the wrong form
     // leaves the tracker untouched.
@@ -490,6 +492,7 @@ Session::Error Session::write()
 Session::Error Session::endWrite(const WriteOutcome &outcome, const QString &port)
 {
     const bool stopAsked = std::exchange(m_stopRequested, false);
+    m_groupsSent = outcome.groupsSent();
     if (m_ending || lineDropped())
         return endHere(Error::LineDropped);
     // A stop in the pause inside the virtual-GPS group ends that group as a failed send.
@@ -593,17 +596,17 @@ bool Session::runExit(const QString &question)
     m_ending = true;
     // Without a port the user still gets out; the tracker then stays in its set-up mode, and
     // error() says why.
-    if (ready && !lineDropped()) {
+    bool sent = ready;
+    for (int i = 0; i < 2 && sent && !lineDropped(); ++i) {
         WaitMs(200);
-        if (!lineDropped())
-            MSComm1.send(u"@EXIT"_s);
-        WaitMs(200);
-        if (!lineDropped())
-            MSComm1.send(u"@EXIT"_s);
+        sent = lineDropped() || MSComm1.send(u"@EXIT"_s);
     }
     if (lineDropped()) {
         reportDrop();
         finish(Error::LineDropped);
+    } else if (ready && !sent) {
+        setStatus(Messages::exitSendFailed(PortNames::name(MSComm1.commPort())));
+        finish(Error::SendFailed);
     } else {
         finish(ready ? Error::None : Error::Port);
     }

@@ -47,7 +47,7 @@ public:
     // The settings file's name, beside the program or in the user's configuration folder.
     static const QString SettingsFileName;
 
-    // How the last read, write or exit ended; errorString() is the status it left.
+    // How the last read, write or exit ended; status() is what it left shown.
     enum class Error
     {
         None,
@@ -120,9 +120,10 @@ public:
     void setHistory(History *history) { m_history = history; }
 
     Error error() const { return m_error; }
-    QString errorString() const { return m_status; }
     // The status as last shown, lines separated by CR LF.
     QString status() const { return m_status; }
+    // How many setting groups the last write sent before it ended, whichever way it ended.
+    int groupsSent() const { return m_groupsSent; }
 
 signals:
     // The user confirmed the exit and the tracker has been told; the program ends now.
@@ -224,6 +225,7 @@ private:
     QList<std::pair<QString, QString>> m_memoryCommSet;
     QString m_status;
     Error m_error = Error::None;
+    int m_groupsSent = 0;
 
     friend class SessionProbe;
 };

@@ -226,8 +226,9 @@ int main(int argc, char *argv[])
 
     Tracker tracker(options);
     for (const QString &command : parser.values("set")) {
-        if (!tracker.model().apply(command.toLatin1()))
-            fail(QStringLiteral("--set: not a setting command the tracker takes: %1").arg(command));
+        if (const QString problem = tracker.model().apply(command.toLatin1()); !problem.isEmpty())
+            fail(QStringLiteral("--set: not a setting command the tracker takes: %1 (%2)")
+                     .arg(command, problem));
     }
 
     if (!catchTerminationSignals())

@@ -1,26 +1,49 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "sim/tracker.h"
 
-#include "config/defaults.h"
-#include "config/fields.h"
-#include "config/fieldvalues.h"
-#include "config/writegroups.h"
-
-#include <array>
-#include <cctype>
+#include <algorithm>
 #include <QDebug>
 
 namespace {
 
-const QByteArray freeTextEnd("\0\r\n", 3);
+const QByteArray freeTextEnd(Protocol::freeTextEnd, sizeof Protocol::freeTextEnd);
 
 // Far longer than any command the program sends.
 constexpr qsizetype longestCommand = 1024;
 
-const std::array<QByteArray, 19> knownStarts = {
-    "@SETUP", "@DISP", "@EXIT", "@01", "@02", "@03", "@04", "@05", "@06", "@07",
-    "@08",    "@09",   "@10",   "@12", "@13", "@14", "@15", "@16", "@17",
-};
+constexpr int virtualGpsCode = 15;
+
+// The commands the tracker knows, by how they start.
+const QList<QByteArray> &knownStarts()
+{
+    static const QList<QByteArray> starts = [] {
+        QList<QByteArray> all{Protocol::setupCommand, Protocol::reportCommand,
+                              Protocol::exitCommand};
+        for (const Protocol::Setting &setting : Protocol::settings()) {
+            if (setting.form != Protocol::Form::Version)
+                all.append(Protocol::commandStart(setting.code));
+        }
+        return all;
+    }();
+    return starts;
+}
+
+// The commands whose value is free text, which only its end ends: "@151" is answered by a
+// position of that kind.
+const QList<QByteArray> &freeTextStarts()
+{
+    static const QList<QByteArray> starts = [] {
+        QList<QByteArray> all;
+        for (const Protocol::Setting &setting : Protocol::settings()) {
+            if (setting.form == Protocol::Form::FreeText)
+                all.append(Protocol::commandStart(setting.code));
+            if (setting.form == Protocol::Form::VirtualGps)
+                all.append(Protocol::commandStart(setting.code) + '1');
+        }
+        return all;
+    }();
+    return starts;
+}
 
 enum class Start
 {
@@ -33,7 +56,7 @@ enum class Start
 Start classify(const QByteArray &bytes)
 {
     bool prefix = false;
-    for (const QByteArray &start : knownStarts) {
+    for (const QByteArray &start : knownStarts()) {
         if (bytes.startsWith(start))
             return Start::Known;
         if (start.startsWith(bytes))
@@ -49,41 +72,37 @@ QByteArray withoutFreeTextEnd(QByteArray text)
     return text;
 }
 
-// A value that would end or split a report line cannot be stored.
-bool fitsOnOneLine(const QByteArray &value)
+// The setting a command sets, when it names one; `payload` gets the command's value.
+const Protocol::Setting *settingOf(const QByteArray &command, QByteArray *payload)
 {
-    return !value.contains('\r') && !value.contains('\n');
+    if (command.size() < 3 || command[0] != '@')
+        return nullptr;
+    bool isCode = false;
+    const int code = command.mid(1, 2).toInt(&isCode);
+    const Protocol::Setting *setting = isCode ? Protocol::setting(code) : nullptr;
+    if (!setting || !command.startsWith(Protocol::commandStart(code)))
+        return nullptr;
+    *payload = command.mid(3);
+    if (setting->form == Protocol::Form::FreeText)
+        *payload = withoutFreeTextEnd(*payload);
+    return setting;
 }
 
-// One digit picking an entry of a list whose first entry is numbered `first`.
-struct Digits
+// What the line protocol asks of a setting command beyond its value's form: free text ends with
+// its end, and the position follows "@151" in a send of its own.
+QString wireProblem(const QByteArray &command)
 {
-    int first;
-    qsizetype count;
-
-    bool accepts(const QByteArray &value) const
-    {
-        return value.size() == 1 && value[0] >= '0' + first && value[0] < '0' + first + count;
-    }
-};
-
-const Digits switchDigits{0, 2};
-
-// The report carries this much of the position.
-const int positionLength = Fields::protocolWidth(Field::VirtualGpsPosition);
-
-// Settings that are one digit: the list choices, numbered as the tracker numbers them, and the
-// switches.
-const std::map<int, Digits> digitSettings = {
-    {2, {1, Fields::pttDelayItems().size()}},
-    {3, {1, Fields::outputModeCaptions().size()}},
-    {4, switchDigits},
-    {5, {0, Fields::digiPathItems().size()}},
-    {7, {1, Fields::transModeItems().size()}},
-    {12, switchDigits},
-    {13, switchDigits},
-    {17, switchDigits},
-};
+    QByteArray payload;
+    const Protocol::Setting *setting = settingOf(command, &payload);
+    if (!setting)
+        return {};
+    if (setting->form == Protocol::Form::FreeText && !command.endsWith(freeTextEnd))
+        return QStringLiteral("%1 without its end NUL CR LF").arg(QLatin1String(setting->name));
+    if (setting->form == Protocol::Form::VirtualGps && payload.size() != 1)
+        return QStringLiteral("%1: the position follows \"@151\" in a send of its own")
+            .arg(QLatin1String(setting->name));
+    return {};
+}
 
 } // namespace
 
@@ -100,8 +119,9 @@ QList<QByteArray> CommandSplitter::flush()
 
 bool CommandSplitter::pendingIsFreeText() const
 {
-    return m_freeTextNext || m_pending.startsWith("@09") || m_pending.startsWith("@10") ||
-           m_pending.startsWith("@151");
+    return m_freeTextNext ||
+           std::any_of(freeTextStarts().cbegin(), freeTextStarts().cend(),
+                       [this](const QByteArray &start) { return m_pending.startsWith(start); });
 }
 
 QList<QByteArray> CommandSplitter::take(bool atGap)
@@ -139,99 +159,40 @@ QList<QByteArray> CommandSplitter::take(bool atGap)
 
 TrackerModel::TrackerModel(const QByteArray &version)
 {
-    // A tracker fresh from the factory holds what "Load Default" would write to it.
-    FieldValues factory;
-    loadFactoryDefaults(factory);
-    m_values[0] = version;
-    m_values[15] = "0";
-    setPosition(factory.text(Field::VirtualGpsPosition).toLatin1());
-    class Apply : public WriteSink
-    {
-    public:
-        explicit Apply(TrackerModel &model) : m_model(model) {}
-        bool send(const QString &text) override { return m_model.apply(text.toLatin1()); }
-        bool pause(int) override { return true; }
-
-    private:
-        TrackerModel &m_model;
-    } apply(*this);
-    runWrite(factory, apply);
-}
-
-bool TrackerModel::apply(const QByteArray &command)
-{
-    if (command.size() < 3 || command[0] != '@' || !std::isdigit(uchar(command[1])) ||
-        !std::isdigit(uchar(command[2])))
-        return false;
-    const int code = command.mid(1, 2).toInt();
-    const QByteArray payload =
-        code == 9 || code == 10 ? withoutFreeTextEnd(command.mid(3)) : command.mid(3);
-
-    if (const auto digits = digitSettings.find(code); digits != digitSettings.end()) {
-        if (!digits->second.accepts(payload))
-            return false;
-        m_values[code] = payload;
-        return true;
-    }
-    switch (code) {
-    case 1:
-        // The callsign takes six characters of the report line, the SSID character the
-        // seventh, so a shorter callsign is filled with blanks.
-        if (payload.isEmpty() || payload.size() > 7 || !fitsOnOneLine(payload))
-            return false;
-        m_values[1] = payload.chopped(1).leftJustified(6, ' ') + payload.right(1);
-        return true;
-    case 6:
-        if (payload.size() != 2 ||
-            !Fields::symbolTableItems().contains(QString(QLatin1Char(payload[1]))) ||
-            !fitsOnOneLine(payload))
-            return false;
-        m_values[6] = payload;
-        return true;
-    case 8:
-    case 9:
-    case 10:
-    case 16:
-        if (!fitsOnOneLine(payload))
-            return false;
-        m_values[code] = payload;
-        return true;
-    case 14:
-        if (payload.size() != 3 || !switchDigits.accepts(payload.left(1)) ||
-            !fitsOnOneLine(payload))
-            return false;
-        m_values[14] = payload;
-        return true;
-    case 15:
-        if (payload == "0") {
-            m_values[15][0] = '0';
-            return true;
+    for (const Protocol::Setting &setting : Protocol::settings()) {
+        Protocol::Value &value = m_values[setting.code];
+        if (setting.factory) {
+            const QString problem = Protocol::take(setting, setting.factory, value);
+            Q_ASSERT_X(problem.isEmpty(), "TrackerModel", qPrintable(problem));
         }
-        if (!payload.startsWith('1'))
-            return false;
-        if (payload.size() > 1 && !setPosition(payload.mid(1)))
-            return false;
-        m_values[15][0] = '1';
-        return true;
-    default:
-        return false;
     }
+    m_values[0].text = version;
 }
 
-bool TrackerModel::setPosition(const QByteArray &text)
+QString TrackerModel::apply(const QByteArray &command)
 {
-    const QByteArray position = withoutFreeTextEnd(text).left(positionLength);
-    if (!fitsOnOneLine(position))
-        return false;
-    m_values[15] = m_values[15].left(1) + position;
-    return true;
+    QByteArray payload;
+    const Protocol::Setting *setting = settingOf(command, &payload);
+    if (!setting)
+        return QStringLiteral("no setting command");
+    return Protocol::take(*setting, payload, m_values[setting->code]);
+}
+
+QString TrackerModel::setPosition(const QByteArray &text)
+{
+    if (!text.endsWith(freeTextEnd))
+        return QStringLiteral("a position without its end NUL CR LF");
+    return Protocol::take(*Protocol::setting(virtualGpsCode), '1' + withoutFreeTextEnd(text),
+                          m_values[virtualGpsCode]);
 }
 
 QList<QByteArray> TrackerModel::reportLines() const
 {
     QList<QByteArray> lines;
-    for (const auto &[code, value] : m_values)
-        lines.append(QByteArray::number(code).rightJustified(2, '0') + ' ' + value);
+    for (const Protocol::Setting &setting : Protocol::settings()) {
+        lines.append(Protocol::reportLine(setting.code,
+                                          Protocol::reported(setting, m_values.at(setting.code))));
+    }
     return lines;
 }
 
@@ -271,9 +232,11 @@ QByteArray Tracker::acknowledgement(const QByteArray &command) const
 {
     switch (m_options.ack) {
     case AckMode::Each:
-        return replyLine("OK");
+        return replyLine(Protocol::acknowledgement);
     case AckMode::Last:
-        return command.startsWith("@17") ? replyLine("OK") : QByteArray();
+        return command.startsWith(Protocol::commandStart(Protocol::settings().back().code))
+                   ? replyLine(Protocol::acknowledgement)
+                   : QByteArray();
     case AckMode::Never:
         break;
     }
@@ -287,58 +250,65 @@ bool Tracker::isRefused(const QByteArray &command) const
     return command.startsWith('@') && isCode && m_options.refused.contains(code);
 }
 
+QString Tracker::takeSetting(const QByteArray &command)
+{
+    const QString problem = wireProblem(command);
+    return problem.isEmpty() ? m_model.apply(command) : problem;
+}
+
 void Tracker::handle(const QByteArray &command)
 {
     ++m_commandCount;
     QByteArray reply;
+    const QByteArray positionFollows = Protocol::commandStart(virtualGpsCode) + '1';
     if (m_awaitingPosition) {
         m_awaitingPosition = false;
         if (m_refusingPosition) {
             m_refusingPosition = false;
-        } else if (m_model.setPosition(command)) {
+        } else if (const QString problem = m_model.setPosition(command); problem.isEmpty()) {
             emit settingsChanged();
-            reply = acknowledgement("@151");
+            reply = acknowledgement(positionFollows);
         } else {
-            qWarning().noquote() << "refused position" << command.toHex(' ');
+            qWarning().noquote() << "ignored position" << command.toHex(' ') << "-" << problem;
         }
-    } else if (command == "@SETUP") {
+    } else if (command == Protocol::setupCommand) {
         ++m_setupCount;
         const bool answers = !(m_options.answerUntilExit && m_exited);
         if (answers && m_options.answerFrom > 0 && m_setupCount >= m_options.answerFrom) {
             if (!m_inSetupMode)
                 qInfo("set-up mode entered");
             m_inSetupMode = true;
-            reply = replyLine("SETUP") + QByteArray(m_options.longLine, 'X');
+            reply = replyLine(Protocol::setupReply) + QByteArray(m_options.longLine, 'X');
         }
-    } else if (command == "@DISP") {
+    } else if (command == Protocol::reportCommand) {
         if (!m_options.noReport) {
             for (const QByteArray &line : m_model.reportLines())
                 reply += replyLine(line);
         }
-    } else if (command == "@EXIT") {
+    } else if (command == Protocol::exitCommand) {
         if (m_inSetupMode)
             qInfo("set-up mode left");
         m_inSetupMode = false;
         m_exited = true;
     } else if (isRefused(command)) {
         qWarning().noquote() << "refused command" << command.toHex(' ');
-        if (command.startsWith("@151")) {
+        if (command.startsWith(positionFollows)) {
             // Its position still follows in a send of its own, and is refused with it.
-            m_awaitingPosition = command == "@151";
+            m_awaitingPosition = command == positionFollows;
             m_refusingPosition = m_awaitingPosition;
             m_splitter.expectFreeText();
         }
-    } else if (m_model.apply(command)) {
+    } else if (const QString problem = takeSetting(command); !problem.isEmpty()) {
+        qWarning().noquote() << "ignored command" << command.toHex(' ') << "-" << problem;
+    } else {
         emit settingsChanged();
-        if (command == "@151") {
+        if (command == positionFollows) {
             // The position follows in a send of its own; the setting is acknowledged then.
             m_awaitingPosition = true;
             m_splitter.expectFreeText();
         } else {
             reply = acknowledgement(command);
         }
-    } else {
-        qWarning().noquote() << "ignored command" << command.toHex(' ');
     }
 
     if (m_options.hangUpAfter > 0 && m_commandCount >= m_options.hangUpAfter) {

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "sim/protocol.h"
+
 #include <map>
 #include <QByteArray>
 #include <QList>
@@ -27,22 +29,24 @@ private:
     bool m_freeTextNext = false;
 };
 
-// The settings the tracker keeps, held as the values of its report lines.
+// The settings the tracker keeps, by the simulator's own statement of the protocol.
 class TrackerModel
 {
 public:
     explicit TrackerModel(const QByteArray &version);
 
-    // Takes a setting command "@01" .. "@17" as the program sends it; "@151" may carry its
-    // position or leave it for setPosition(). False when the tracker would refuse it.
-    bool apply(const QByteArray &command);
-    bool setPosition(const QByteArray &text);
+    // Takes a setting command "@01" .. "@17" as one given at start: free text with or without
+    // its end, "@151" with or without its position. Empty when taken; otherwise why the tracker
+    // would not take it, and nothing changed.
+    QString apply(const QByteArray &command);
+    // The position that follows "@151", with its end.
+    QString setPosition(const QByteArray &text);
 
     // The lines "@DISP" reports, codes "00" to "17" except "11", without line ends.
     QList<QByteArray> reportLines() const;
 
 private:
-    std::map<int, QByteArray> m_values; // by code, the text from character 4 on
+    std::map<int, Protocol::Value> m_values; // by code
 };
 
 enum class AckMode
@@ -93,6 +97,8 @@ private:
     QByteArray replyLine(const QByteArray &text) const;
     QByteArray acknowledgement(const QByteArray &command) const;
     bool isRefused(const QByteArray &command) const;
+    // Takes a setting command as it came over the line: empty when taken, else why not.
+    QString takeSetting(const QByteArray &command);
 
     TrackerOptions m_options;
     TrackerModel m_model;

@@ -7,6 +7,7 @@
 
 #include <QProcess>
 #include <QRegularExpression>
+#include <QSysInfo>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -130,17 +131,26 @@ private slots:
     void portAsTheUserNamedIt_data();
     void portAsTheUserNamedIt();
     void lastPortOfTheWindow();
+    void lastPortTakenOncePerRun();
     void exitSendsTwoExits();
+    void exitOnAStoppedLineFails();
+    void connectWhoseExitFailsFails();
     void exitWithoutAPortSendsNothing();
     void listsPorts();
     void refusedSettingsFile_data();
     void refusedSettingsFile();
+    void refusedProfile_data();
+    void refusedProfile();
     void defaultsAndHelp();
     void dryRunListsWhatTheWriteSends();
     void dryRunRefusesWhatTheWriteRefuses();
     void traceOfEveryCommand();
+    void traceWritesOverNothing_data();
+    void traceWritesOverNothing();
     void connectCallsWritesAndLetsGo();
+    void connectLeavesStandardInputAlone();
     void repeatProgramsTrackerAfterTracker();
+    void repeatTellsEachTrackerApart();
     void messagesFollowTheLocale_data();
     void messagesFollowTheLocale();
 };
@@ -384,12 +394,14 @@ void TestCli::usageOfEachCommand_data()
         << QStringList{u"read"_s, u"x.norvo"_s} << u"read takes no FILE"_s << read;
     QTest::newRow("read with --verify")
         << QStringList{u"read"_s, u"--verify"_s} << u"read takes no --verify"_s << read;
-    QTest::newRow("force without -o")
-        << QStringList{u"read"_s, u"--force"_s} << u"--force goes with -o FILE"_s << read;
+    QTest::newRow("force without -o") << QStringList{u"read"_s, u"--force"_s}
+                                      << u"--force goes with -o FILE or --trace FILE"_s << read;
     QTest::newRow("write without a file")
         << QStringList{u"write"_s} << u"write takes one profile FILE"_s << write;
     QTest::newRow("write with two files")
         << QStringList{u"write"_s, u"a"_s, u"b"_s} << u"write takes one profile FILE"_s << write;
+    QTest::newRow("write with --repeat alone") << QStringList{u"write"_s, u"a"_s, u"--repeat"_s}
+                                               << u"--repeat goes with --connect"_s << write;
     QTest::newRow("write with -o")
         << QStringList{u"write"_s, u"a"_s, u"-o"_s, u"b"_s} << u"write takes no -o"_s << write;
     QTest::newRow("defaults with a file")
@@ -674,6 +686,33 @@ void TestCli::lastPortOfTheWindow()
     QVERIFY2(read.err.contains(u"ComPortCOM9 is Open"_s), qPrintable(read.err));
 }
 
+// The window remembering another port while a run goes on: the run stays on the port it began
+// with, its write and its exit too.
+void TestCli::lastPortTakenOncePerRun()
+{
+    QTemporaryDir dir;
+    const QString settings = settingsIn(dir);
+    const QString file = dir.filePath(u"club.norvo"_s);
+    QVERIFY(run({u"defaults"_s, u"-o"_s, file}).status == 0);
+    Simulator first, other;
+    QVERIFY(first.start(settings, 3, {u"--answer-from"_s, u"3"_s}));
+    QVERIFY(other.start(settings, 4));
+    IniFile(settings).write(u"DURUzuv"_s, u"par5"_s, u"COM3"_s);
+
+    QProcess cli;
+    start(cli, {u"write"_s, file, u"--connect"_s, u"--settings"_s, settings});
+    QTRY_VERIFY_WITH_TIMEOUT(first.received().contains("@SETUP"), 10000);
+    IniFile(settings).write(u"DURUzuv"_s, u"par5"_s, u"COM4"_s);
+    QVERIFY(cli.waitForFinished(30000));
+    const QString err = QString::fromLocal8Bit(cli.readAllStandardError());
+    QVERIFY2(cli.exitCode() == 0, qPrintable(err));
+    first.settle();
+    QVERIFY2(first.received().contains("@01NOCALL9"), first.received().constData());
+    QVERIFY(first.received().endsWith("@EXIT@EXIT"));
+    other.settle();
+    QCOMPARE(other.received(), QByteArray());
+}
+
 void TestCli::exitSendsTwoExits()
 {
     QTemporaryDir dir;
@@ -687,6 +726,75 @@ void TestCli::exitSendsTwoExits()
     QCOMPARE(sim.received(), QByteArray("@EXIT@EXIT"));
     // The port stays the window's to remember.
     QCOMPARE(readFile(settings), before);
+}
+
+// A line whose output is held (flow control, a stuck adapter) takes no "@EXIT": the exit says
+// so and fails, rather than telling the tracker has left its set-up mode.
+void TestCli::exitOnAStoppedLineFails()
+{
+    QTemporaryDir dir;
+    const QString settings = settingsIn(dir);
+    Simulator sim;
+    QVERIFY(sim.start(settings, 3));
+    // Output stopped as XOFF stops it: the terminal end takes nothing more from the program.
+    const int terminal =
+        ::open(QFile::encodeName(sim.terminal()).constData(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+    QVERIFY(terminal >= 0);
+    QCOMPARE(::tcflow(terminal, TCOOFF), 0);
+    const Run exit = run({u"exit"_s, u"--port"_s, u"COM3"_s, u"--settings"_s, settings});
+    ::tcflow(terminal, TCOON);
+    ::close(terminal);
+    QCOMPARE(exit.status, 4);
+    QVERIFY2(
+        exit.err.trimmed().endsWith(
+            u"@EXIT could not be sent to COM3 ; the tracker may still be in its set-up mode ."_s),
+        qPrintable(exit.err));
+    QVERIFY2(!exit.err.contains(u"leaves its set-up mode"_s), qPrintable(exit.err));
+}
+
+// The same inside --connect: a write acknowledged, then a line that takes no "@EXIT" (stopped as
+// the last setting arrives) ends the run as failed, not as done.
+void TestCli::connectWhoseExitFailsFails()
+{
+    QTemporaryDir dir;
+    const QString settings = settingsIn(dir);
+    const QString file = dir.filePath(u"club.norvo"_s);
+    QVERIFY(run({u"defaults"_s, u"-o"_s, file}).status == 0);
+    QByteArray report;
+    {
+        Simulator sim;
+        QVERIFY(sim.start(settings, 9));
+        for (const QByteArray &line : sim.state())
+            report += line + "\r\n";
+    }
+    PtyTracker tracker;
+    QVERIFY(tracker.open());
+    mapPort(settings, 3, tracker.path());
+    const int terminal =
+        ::open(QFile::encodeName(tracker.path()).constData(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+    QVERIFY(terminal >= 0);
+    QByteArray received;
+    tracker.onReceive = [&](const QByteArray &bytes) {
+        received += bytes;
+        if (bytes.contains("@SETUP"))
+            tracker.send("SETUP\r\n");
+        if (bytes.contains("@DISP"))
+            tracker.send(report);
+        if (received.contains("@171")) {
+            tracker.send("OK\r\n");
+            ::tcflow(terminal, TCOOFF);
+        }
+    };
+    QProcess cli;
+    start(cli,
+          {u"write"_s, file, u"--connect"_s, u"--port"_s, u"COM3"_s, u"--settings"_s, settings});
+    QTRY_VERIFY_WITH_TIMEOUT(cli.state() == QProcess::NotRunning, 30000);
+    ::tcflow(terminal, TCOON);
+    ::close(terminal);
+    const QString err = QString::fromLocal8Bit(cli.readAllStandardError());
+    QVERIFY2(err.contains(u"Write successful"_s), qPrintable(err));
+    QVERIFY2(err.contains(u"@EXIT could not be sent to COM3"_s), qPrintable(err));
+    QCOMPARE(cli.exitCode(), 4);
 }
 
 // No port given and none remembered: as in the window, nothing is sent, and it says why.
@@ -767,6 +875,31 @@ void TestCli::refusedSettingsFile()
              qPrintable(exit.err));
 }
 
+// A profile that is no regular file, or too large for one, is refused at once: never waited on,
+// never read without end.
+void TestCli::refusedProfile_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("FIFO") << u"fifo"_s << u"not a regular file"_s;
+    QTest::newRow("/dev/zero") << u"zero"_s << u"not a regular file"_s;
+    QTest::newRow("folder") << u"directory"_s << u"not a regular file"_s;
+    QTest::newRow("too large") << u"large"_s << u"the file is far too large"_s;
+}
+
+void TestCli::refusedProfile()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, reason);
+    QTemporaryDir dir;
+    const QString profile = dir.filePath(u"club.norvo"_s);
+    makeRefusedFile(kind, profile);
+    const Run write = run({u"write"_s, profile, u"--dry-run"_s}, 10000);
+    QCOMPARE(write.status, 3);
+    QVERIFY2(write.err.contains(profile + u": "_s + reason), qPrintable(write.err));
+    QVERIFY(write.out.isEmpty());
+}
+
 void TestCli::defaultsAndHelp()
 {
     const Run defaults = run({u"defaults"_s});
@@ -783,6 +916,10 @@ void TestCli::defaultsAndHelp()
     QCOMPARE(help.status, 0);
     for (const char *word : {"ports", "read", "write", "exit", "defaults", "--port", "--verify"})
         QVERIFY2(help.out.contains(word), word);
+    // Under the program's name, not the path it was started by.
+    QVERIFY2(help.out.startsWith("Usage: norvo-cli [options] command [FILE]\n"),
+             help.out.constData());
+    QVERIFY(help.err.isEmpty());
     const Run version = run({u"--version"_s});
     QCOMPARE(version.status, 0);
     QCOMPARE(version.out, QByteArray("norvo-cli " NORVO_VERSION "\n"));
@@ -902,6 +1039,12 @@ void TestCli::traceOfEveryCommand()
     QVERIFY2(read.status == 0, qPrintable(read.err));
     const QString trace = QString::fromUtf8(readFile(readTrace));
     QVERIFY2(trace.startsWith(u"# Norvo CONFIG serial trace"_s), qPrintable(trace));
+    // What a helper asks first: which program, run how, on which system.
+    const QStringList header = trace.split(u'\n').mid(1, 2);
+    QCOMPARE(header.value(0),
+             u"# Norvo CONFIG " NORVO_VERSION ", run as: norvo-cli read --port "
+             u"COM3 --settings %1 -o %2 --trace %3"_s.arg(settings, file, readTrace));
+    QCOMPARE(header.value(1), u"# system: "_s + QSysInfo::prettyProductName());
     QVERIFY2(QRegularExpression(
                  u"\n +0 open    COM3 \\(\\Q%1\\E\\) 9600,n,8,1, flow control none, at "_s.arg(
                      sim.terminal()))
@@ -948,9 +1091,103 @@ void TestCli::traceOfEveryCommand()
     const Run unwritable = run({u"exit"_s, u"--port"_s, u"COM3"_s, u"--settings"_s, settings,
                                 u"--trace"_s, dir.filePath(u"no/such/folder/t"_s)});
     QCOMPARE(unwritable.status, 3);
-    QVERIFY(unwritable.err.contains(u"cannot write the trace"_s));
+    QVERIFY2(unwritable.err.contains(u"no/such/folder does not exist"_s),
+             qPrintable(unwritable.err));
     sim.settle();
     QVERIFY(!sim.received().contains("@EXIT"));
+}
+
+// A trace is an output like -o: checked with the other files before any of them is written or the
+// port opens, never made over a file the command reads, and over an existing file only with
+// --force.
+void TestCli::traceWritesOverNothing_data()
+{
+    QTest::addColumn<QStringList>("args"); // "@name": that file in the test's folder
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("message");
+
+    QTest::newRow("the profile of a dry run")
+        << QStringList{u"write"_s, u"@club.norvo"_s, u"--dry-run"_s, u"--trace"_s, u"@club.norvo"_s}
+        << 2 << u"the trace @club.norvo is also the profile FILE"_s;
+    QTest::newRow("the profile, forced")
+        << QStringList{u"write"_s,   u"@club.norvo"_s, u"--port"_s,     u"COM3"_s,
+                       u"--force"_s, u"--trace"_s,     u"@club.norvo"_s}
+        << 2 << u"the trace @club.norvo is also the profile FILE"_s;
+    QTest::newRow("the profile through a link")
+        << QStringList{u"write"_s,   u"@club.norvo"_s, u"--port"_s,     u"COM3"_s,
+                       u"--force"_s, u"--trace"_s,     u"@link.norvo"_s}
+        << 2 << u"the trace @link.norvo is also the profile FILE"_s;
+    QTest::newRow("the profile by another name")
+        << QStringList{u"write"_s,   u"@club.norvo"_s, u"--dry-run"_s,
+                       u"--force"_s, u"--trace"_s,     u"@hard.norvo"_s}
+        << 2 << u"the trace @hard.norvo is also the profile FILE"_s;
+    // Named in the C locale, whose characters are ASCII alone.
+    QTest::newRow("a name beyond ASCII")
+        << QStringList{u"defaults"_s, u"-o"_s, u"@été.norvo"_s, u"--trace"_s, u"@été.norvo"_s} << 2
+        << u"the trace @été.norvo is also the output -o"_s;
+    QTest::newRow("the settings file")
+        << QStringList{u"exit"_s,    u"--port"_s,  u"COM3"_s,
+                       u"--force"_s, u"--trace"_s, u"@DURUzuv.ini"_s}
+        << 2 << u"the trace @DURUzuv.ini is also the settings file"_s;
+    QTest::newRow("the output, not there yet")
+        << QStringList{u"read"_s,       u"--port"_s,  u"COM3"_s,        u"-o"_s,
+                       u"@new.norvo"_s, u"--trace"_s, u"@./new.norvo"_s}
+        << 2 << u"the trace @./new.norvo is also the output -o"_s;
+    QTest::newRow("an existing file") << QStringList{u"ports"_s, u"--trace"_s, u"@backup.norvo"_s}
+                                      << 3 << u"@backup.norvo exists; --force replaces it"_s;
+    QTest::newRow("an existing file, output refused")
+        << QStringList{u"read"_s,     u"--port"_s, u"COM3"_s,         u"--trace"_s,
+                       u"@t.trace"_s, u"-o"_s,     u"@backup.norvo"_s}
+        << 3 << u"@backup.norvo exists; --force replaces it"_s;
+    QTest::newRow("a folder") << QStringList{u"exit"_s, u"--port"_s, u"COM3"_s, u"--trace"_s,
+                                             u"@."_s}
+                              << 3 << u"is a folder"_s;
+    QTest::newRow("an existing file, forced")
+        << QStringList{u"exit"_s,    u"--port"_s,        u"COM3"_s,
+                       u"--trace"_s, u"@backup.norvo"_s, u"--force"_s}
+        << 0 << u"sent twice on COM3"_s;
+}
+
+void TestCli::traceWritesOverNothing()
+{
+    QFETCH(QStringList, args);
+    QFETCH(int, status);
+    QFETCH(QString, message);
+
+    QTemporaryDir dir;
+    const QString settings = settingsIn(dir);
+    Simulator sim;
+    QVERIFY(sim.start(settings, 3));
+    const QString profile = dir.filePath(u"club.norvo"_s);
+    QVERIFY(run({u"defaults"_s, u"-o"_s, profile}).status == 0);
+    QVERIFY(QFile::link(profile, dir.filePath(u"link.norvo"_s)));
+    QCOMPARE(::link(QFile::encodeName(profile).constData(),
+                    QFile::encodeName(dir.filePath(u"hard.norvo"_s)).constData()),
+             0);
+    const QString backup = dir.filePath(u"backup.norvo"_s);
+    QVERIFY(QFile::copy(profile, backup));
+    const QByteArray profileBytes = readFile(profile), settingsBytes = readFile(settings);
+    for (QString &arg : args) {
+        if (arg.startsWith(u'@'))
+            arg = dir.filePath(arg.mid(1));
+    }
+    message.replace(u"@"_s, dir.path() + u"/"_s);
+
+    const Run result = run(args + QStringList{u"--settings"_s, settings}, 30000, {u"LC_ALL=C"_s});
+    QCOMPARE(result.status, status);
+    QVERIFY2(result.err.contains(message), qPrintable(result.err));
+    QCOMPARE(readFile(profile), profileBytes);
+    QVERIFY(!QFile::exists(dir.filePath(u"été.norvo"_s)));
+    sim.settle();
+    QCOMPARE(readFile(settings), settingsBytes);
+    if (status != 0) {
+        QCOMPARE(sim.received(), QByteArray());
+        QCOMPARE(readFile(backup), profileBytes);
+        QVERIFY(!QFile::exists(dir.filePath(u"new.norvo"_s)));
+        QVERIFY(!QFile::exists(dir.filePath(u"t.trace"_s)));
+    } else {
+        QVERIFY(readFile(backup).startsWith("# Norvo CONFIG serial trace"));
+    }
 }
 
 // --connect: the tracker is called as a read calls it, written, and told to leave its set-up mode
@@ -999,6 +1236,34 @@ void TestCli::connectCallsWritesAndLetsGo()
     QCOMPARE(silent.received(), QByteArray("@SETUP@SETUP@DISP"));
 }
 
+// A script that feeds a loop of --connect calls from its standard input: the call reads none of
+// it, and a newline in it stops nothing.
+void TestCli::connectLeavesStandardInputAlone()
+{
+    QTemporaryDir dir;
+    const QString settings = settingsIn(dir);
+    const QString file = dir.filePath(u"club.norvo"_s);
+    QVERIFY(run({u"defaults"_s, u"-o"_s, file}).status == 0);
+    const QString list = dir.filePath(u"list.txt"_s);
+    const QByteArray lines("first.norvo\n\nsecond.norvo\n");
+    QVERIFY(writeFile(list, lines));
+
+    Simulator sim;
+    QVERIFY(sim.start(settings, 3, {u"--answer-from"_s, u"3"_s}));
+    QProcess script;
+    script.setStandardInputFile(list);
+    script.start(u"/bin/sh"_s, {u"-c"_s, u"\"$0\" \"$@\"; status=$?; cat; exit $status"_s,
+                                u"" NORVO_CLI_PATH ""_s, u"write"_s, file, u"--connect"_s,
+                                u"--port"_s, u"COM3"_s, u"--settings"_s, settings});
+    QVERIFY(script.waitForFinished(30000));
+    const QString err = QString::fromLocal8Bit(script.readAllStandardError());
+    QVERIFY2(script.exitCode() == 0, qPrintable(err));
+    QCOMPARE(script.readAllStandardOutput(), lines);
+    QVERIFY2(!err.contains(u"Read stopped"_s), qPrintable(err));
+    sim.settle();
+    QVERIFY(sim.received().endsWith("@EXIT@EXIT"));
+}
+
 // --repeat: tracker after tracker, each a new simulator on the same port (the cable moved to the
 // next tracker), a line on stdout for each; Ctrl+C while waiting ends it, and the status says
 // whether every tracker was written and verified.
@@ -1007,7 +1272,7 @@ void TestCli::repeatProgramsTrackerAfterTracker()
     QTemporaryDir dir;
     const QString settings = settingsIn(dir);
     const QString file = dir.filePath(u"club.norvo"_s);
-    QVERIFY(run({u"defaults"_s, u"-o"_s, file}).status == 0);
+    QVERIFY(writeDefaultsWith(file, {{"Callsign=NOCALL", "Callsign=BG7CLB"}}));
 
     QProcess cli;
     std::unique_ptr<Simulator> sim = std::make_unique<Simulator>();
@@ -1032,12 +1297,90 @@ void TestCli::repeatProgramsTrackerAfterTracker()
     QCOMPARE(cli.readAllStandardOutput(), QByteArray("1\tSIM 1\twritten and verified\n"
                                                      "2\tSIM 2\twritten and verified\n"
                                                      "3\tSIM 3\twritten and verified\n"));
-    QVERIFY2(err.contains(u"tracker 3 done"_s), qPrintable(err));
+    QVERIFY2(err.contains(u"tracker 3: written and verified; connect the next one"_s),
+             qPrintable(err));
     QVERIFY2(err.trimmed().endsWith(u"3 tracker(s): all written"_s), qPrintable(err));
     // Each tracker got the whole write between its report and the read back.
     for (const QByteArray &bytes : received)
-        QVERIFY2(bytes.contains("@DISP@01NOCALL9") && bytes.contains("@171@SETUP"),
+        QVERIFY2(bytes.contains("@DISP@01BG7CLB9") && bytes.contains("@171@SETUP"),
                  bytes.constData());
+}
+
+// A long --repeat run: a tracker that already holds the file (the same one again) is not written
+// and counted apart, a line failing mid-write says how many groups went out on both streams, a
+// verify's differences carry the tracker's number, the waiting is told, and the trace marks
+// each tracker's round.
+void TestCli::repeatTellsEachTrackerApart()
+{
+    QTemporaryDir dir;
+    const QString settings = settingsIn(dir);
+    const QString file = dir.filePath(u"club.norvo"_s);
+    QVERIFY(writeDefaultsWith(file, {{"Callsign=NOCALL", "Callsign=BG7CLB"}}));
+    const QString trace = dir.filePath(u"repeat.trace"_s);
+
+    const QStringList untilExit{u"--answer-until-exit"_s};
+    const QList<QStringList> trackers{
+        untilExit + QStringList{u"--version"_s, u"SIM 1"_s},
+        // Already holds the file.
+        untilExit + QStringList{u"--version"_s, u"SIM 2"_s, u"--set"_s, u"@01BG7CLB9"_s},
+        // The line drops at its fifth command: @SETUP, @DISP, then three groups.
+        untilExit + QStringList{u"--version"_s, u"SIM 3"_s, u"--hangup-after"_s, u"6"_s},
+        // Keeps no callsign.
+        untilExit + QStringList{u"--version"_s, u"SIM 4"_s, u"--refuse"_s, u"01"_s},
+    };
+    QProcess cli;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(u"NORVO_WAITING_NOTE_MS"_s, u"1"_s);
+    cli.setProcessEnvironment(environment);
+    start(cli, {u"write"_s, file, u"--connect"_s, u"--verify"_s, u"--repeat"_s, u"--port"_s,
+                u"COM3"_s, u"--settings"_s, settings, u"--trace"_s, trace});
+    QString err;
+    const auto errSays = [&](const QString &text) {
+        err += QString::fromLocal8Bit(cli.readAllStandardError());
+        return err.contains(text);
+    };
+    for (int n = 1; n <= trackers.size(); ++n) {
+        Simulator sim;
+        QVERIFY(sim.start(settings, 3, trackers[n - 1]));
+        QTRY_VERIFY2_WITH_TIMEOUT(errSays(u"tracker %1: "_s.arg(n)), qPrintable(err), 30000);
+        sim.stop();
+    }
+    // No tracker now: the run says it waits, and for how long.
+    QTRY_VERIFY2_WITH_TIMEOUT(errSays(u"still waiting for tracker 5 ("_s), qPrintable(err), 10000);
+    QCOMPARE(::kill(pid_t(cli.processId()), SIGINT), 0);
+    QVERIFY(cli.waitForFinished(10000));
+    err += QString::fromLocal8Bit(cli.readAllStandardError());
+    QCOMPARE(cli.exitCode(), 4);
+
+    const QStringList out = QString::fromUtf8(cli.readAllStandardOutput()).split(u'\n');
+    QCOMPARE(out, QStringList({u"1\tSIM 1\twritten and verified"_s,
+                               u"2\tSIM 2\talready holds these settings"_s,
+                               u"3\tSIM 3\tport failed after 3 of 16 setting groups"_s,
+                               u"4\tCallsign: file \"BG7CLB\", tracker \"NOCALL\""_s,
+                               u"4\tSIM 4\twritten, 1 settings differ"_s, QString()}));
+    for (const QString &line :
+         {u"tracker 2 already holds every setting of %1; not written again"_s.arg(file),
+          u"tracker 3: port failed after 3 of 16 setting groups; connect the next one"_s,
+          u"tracker 4: written, 1 settings differ; connect the next one"_s})
+        QVERIFY2(err.contains(line), qPrintable(line + u"\n"_s + err));
+    QVERIFY2(QRegularExpression(u"still waiting for tracker 5 \\(\\d+ s\\); Ctrl\\+C ends"_s)
+                 .match(err)
+                 .hasMatch(),
+             qPrintable(err));
+    QVERIFY2(err.trimmed().endsWith(u"3 tracker(s): 1 written and verified, 1 differ after "
+                                    u"writing, 1 failed; 1 already held these settings"_s),
+             qPrintable(err));
+
+    // Each round's lines follow its tracker's note.
+    const QString traced = QString::fromUtf8(readFile(trace));
+    qsizetype at = 0;
+    for (int n = 1; n <= 5; ++n) {
+        const qsizetype note = traced.indexOf(u" note    tracker %1\n"_s.arg(n), at);
+        QVERIFY2(note > at, qPrintable(traced));
+        at = note;
+    }
+    QVERIFY(traced.indexOf(u"\"@01BG7CLB9\""_s) > traced.indexOf(u"note    tracker 1"_s));
+    QVERIFY(traced.indexOf(u"\"@01BG7CLB9\""_s) < traced.indexOf(u"note    tracker 2"_s));
 }
 
 void TestCli::messagesFollowTheLocale_data()

@@ -62,15 +62,15 @@ void TestFields::itemLists_data()
     QStringList ssids;
     for (int n = 1; n <= 14; ++n)
         ssids << QString::number(n);
-    QTest::newRow("ssid") << Fields::ssidItems() << ssids;
-    QTest::newRow("ptt delay") << Fields::pttDelayItems()
+    QTest::newRow("ssid") << Fields::items(Field::Ssid) << ssids;
+    QTest::newRow("ptt delay") << Fields::items(Field::PttDelay)
                                << QStringList{"60ms",  "120ms", "180ms", "300ms",
                                               "480ms", "600ms", "1000ms"};
-    QTest::newRow("digi path") << Fields::digiPathItems()
+    QTest::newRow("digi path") << Fields::items(Field::DigiPath)
                                << QStringList{"Non", "WIDE1-1", "WIDE1-1 WIDE2-1",
                                               "WIDE1-1 WIDE2-2"};
-    QTest::newRow("symbol table") << Fields::symbolTableItems() << QStringList{"/", "\\"};
-    QTest::newRow("trans mode") << Fields::transModeItems()
+    QTest::newRow("symbol table") << Fields::items(Field::SymbolTable) << QStringList{"/", "\\"};
+    QTest::newRow("trans mode") << Fields::items(Field::TransMode)
                                 << QStringList{"Manual", "Auto", "Manual+Auto", "Smart",
                                                "Smart+Manual"};
     QTest::newRow("output mode") << Fields::outputModeCaptions()
@@ -150,7 +150,7 @@ void TestFields::offsetCharacters()
 
 void TestFields::everyOffsetItemRoundTrips()
 {
-    const QStringList items = Fields::offsetItems();
+    const QStringList items = Fields::items(Field::LongitudeOffset);
     QCOMPARE(items.size(), 91);
     QCOMPARE(items.first(), "-45");
     QCOMPARE(items.at(45), "0");

@@ -402,8 +402,14 @@ void tst_Read::serialTraceOfTheRun()
                                   QStringLiteral("Serial trace saved to ") + path);
     QFile file(path);
     QVERIFY(file.open(QIODevice::ReadOnly));
-    const QStringList lines = QString::fromUtf8(file.readAll()).split(u'\n', Qt::SkipEmptyParts);
+    QStringList lines = QString::fromUtf8(file.readAll()).split(u'\n', Qt::SkipEmptyParts);
     QVERIFY(lines.first().startsWith(QStringLiteral("# Norvo CONFIG serial trace")));
+    // What made it: the program and its version, the window, the system.
+    QVERIFY2(lines.at(1).startsWith(QStringLiteral("# Norvo CONFIG ")) &&
+                 lines.at(1).endsWith(QStringLiteral(", run as: the window")),
+             qPrintable(lines.at(1)));
+    QVERIFY2(lines.at(2).startsWith(QStringLiteral("# system: ")), qPrintable(lines.at(2)));
+    lines.remove(1, 2);
     // The read first: its open, the bytes each way, its close.
     const QString open = QStringLiteral("open    COM3 (") + sim.terminal() +
                          QStringLiteral(") 9600,n,8,1, flow control none, at ");

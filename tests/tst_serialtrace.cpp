@@ -13,6 +13,7 @@
 
 #include <QRegularExpression>
 #include <QSignalSpy>
+#include <QSysInfo>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
@@ -120,8 +121,11 @@ private slots:
         QCOMPARE(lines[3], u"send    \"@09A\\x00\\r\\n\" [40 30 39 41 00 0d 0a]"_s);
         QCOMPARE(lines[4], u"close   "_s + label);
 
-        const QStringList timed = QString::fromUtf8(trace.text()).split(u'\n', Qt::SkipEmptyParts);
+        QStringList timed = QString::fromUtf8(trace.text()).split(u'\n', Qt::SkipEmptyParts);
         QVERIFY(timed[0].startsWith(u"# Norvo CONFIG serial trace"_s));
+        // The header's other lines, the system among them, are no events.
+        QCOMPARE(timed[1], u"# system: "_s + QSysInfo::prettyProductName());
+        timed.removeAt(1);
         QCOMPARE(timeOf(timed[1]), 0);
         // The second send came after the 50 ms wait; the times count from the open.
         QVERIFY(timeOf(timed[4]) >= timeOf(timed[3]) + 50);
@@ -181,13 +185,16 @@ private slots:
         const QString path = dir.filePath(u"trace.txt"_s);
         SerialTrace trace(1024);
         QString error;
+        trace.setOrigin(u"Norvo CONFIG 9.9"_s, u"norvo-cli read --trace trace.txt"_s);
         QVERIFY(trace.writeTo(path, &error));
-        for (int i = 0; i < 100; ++i)
+        for (int i = 0; i < 99; ++i)
             trace.received(QByteArray::number(i).rightJustified(20, 'x'));
+        trace.note(u"tracker 2"_s);
 
         const QByteArray kept = trace.text();
         QVERIFY(kept.size() < 1024 + 200);
-        QVERIFY(kept.contains("xxx99\""));
+        QVERIFY(kept.contains("xxx98\""));
+        QVERIFY(kept.endsWith(" note    tracker 2\n"));
         QVERIFY(!kept.contains("xxx0\""));
         const QRegularExpression note(u"\n# (\\d+) earlier lines no longer kept"_s);
         const auto match = note.match(QString::fromUtf8(kept));
@@ -197,8 +204,14 @@ private slots:
         QFile file(path);
         QVERIFY(file.open(QIODevice::ReadOnly));
         const QByteArray all = file.readAll();
-        QCOMPARE(all.count('\n'), 101);
-        QVERIFY(all.contains("xxx0\"") && all.contains("xxx99\""));
+        // The header: what the trace is, what made it, the system; then every event.
+        const QList<QByteArray> lines = all.split('\n');
+        QCOMPARE(lines.value(1), QByteArray("# Norvo CONFIG 9.9, run as: norvo-cli read --trace "
+                                            "trace.txt"));
+        QCOMPARE(lines.value(2), "# system: " + QSysInfo::prettyProductName().toUtf8());
+        QVERIFY(kept.startsWith(lines.mid(0, 3).join('\n')));
+        QCOMPARE(all.count('\n'), 103);
+        QVERIFY(all.contains("xxx0\"") && all.contains("xxx98\""));
 
         QVERIFY(trace.save(dir.filePath(u"saved.txt"_s), &error));
         QFile saved(dir.filePath(u"saved.txt"_s));

@@ -184,6 +184,39 @@ void TestSimulator::answersSetup_data()
                              "06 >/\r\n07 1\r\n08 0015\r\n09 NORVO\r\n10 144.640MHz\r\n12 0\r\n"
                              "13 1\r\n14 0PP\r\n15 0!3035.00N/11417.00ErPHG1010\r\n16 144.6400\r\n"
                              "17 1\r\n"};
+    // Every setting in the tracker's own encoding, as the protocol gives it: lists numbered from
+    // 1 (PTT delay, output, transmit mode) or from 0 (path), the SSID as "0" + SSID, offsets as
+    // "P" + offset with -16 as "!", the callsign filled to six, the position to 27 characters.
+    QTest::newRow("report of settings given at start")
+        << sets({u"@01N0CALL:"_s, u"@021"_s, u"@033"_s, u"@040"_s, u"@050"_s, u"@06&\\"_s,
+                 u"@075"_s, u"@080600"_s, u"@09Status @09"_s, u"@10Comment"_s, u"@121"_s, u"@130"_s,
+                 u"@141!}"_s, u"@151!1234.56N/12345.67E>ABCDEFGHIJ"_s, u"@16430.1250"_s, u"@170"_s})
+        << QList<QByteArray>{"@DISP"}
+        << QList<QByteArray>{"00 NORVO SIM 1.0\r\n01 N0CALL:\r\n02 1\r\n03 3\r\n04 0\r\n05 0\r\n"
+                             "06 &\\\r\n07 5\r\n08 0600\r\n09 Status @09\r\n10 Comment\r\n"
+                             "12 1\r\n13 0\r\n14 1!}\r\n15 1!1234.56N/12345.67E>ABCDEFG\r\n"
+                             "16 430.1250\r\n17 0\r\n"};
+    QTest::newRow("report of settings taken over the line")
+        << QStringList{}
+        << QList<QByteArray>{"@01AB>",
+                             "@027",
+                             "@053",
+                             "@140#!",
+                             "@151",
+                             "!0100.00S/00200.00W-" + freeTextEnd,
+                             "@09" + freeTextEnd,
+                             "@DISP"}
+        << QList<QByteArray>{"OK\r\n",
+                             "OK\r\n",
+                             "OK\r\n",
+                             "OK\r\n",
+                             "",
+                             "OK\r\n",
+                             "OK\r\n",
+                             "00 NORVO SIM 1.0\r\n01 AB    >\r\n02 7\r\n03 1\r\n04 1\r\n05 3\r\n"
+                             "06 >/\r\n07 1\r\n08 0015\r\n09 \r\n10 144.640MHz\r\n12 0\r\n"
+                             "13 1\r\n14 0#!\r\n15 1!0100.00S/00200.00W-\r\n16 144.6400\r\n"
+                             "17 1\r\n"};
     QTest::newRow("exit") << QStringList{} << QList<QByteArray>{setup, "@EXIT", "@EXIT", setup}
                           << QList<QByteArray>{"SETUP\r\n", "", "", "SETUP\r\n"};
     QTest::newRow("until exit") << QStringList{u"--answer-until-exit"_s}
@@ -285,41 +318,66 @@ void TestSimulator::takesSettingCommands_data()
     QTest::addColumn<QList<QByteArray>>("sends");
     QTest::addColumn<QString>("stateLine");
     QTest::addColumn<QByteArray>("reply");
+    QTest::addColumn<QString>("note"); // on standard error, for a command not taken
 
     const QStringList each;
     QTest::newRow("callsign") << each << QList<QByteArray>{"@01N0CALL:"} << u"01 N0CALL:"_s
-                              << QByteArray("OK\r\n");
+                              << QByteArray("OK\r\n") << QString();
     QTest::newRow("status with an @ inside")
         << each << QList<QByteArray>{"@09a @05 b" + freeTextEnd} << u"09 a @05 b"_s
-        << QByteArray("OK\r\n");
-    QTest::newRow("empty comment")
-        << each << QList<QByteArray>{"@10" + freeTextEnd} << u"10 "_s << QByteArray("OK\r\n");
+        << QByteArray("OK\r\n") << QString();
+    QTest::newRow("empty comment") << each << QList<QByteArray>{"@10" + freeTextEnd} << u"10 "_s
+                                   << QByteArray("OK\r\n") << QString();
     QTest::newRow("offsets") << each << QList<QByteArray>{"@141!}"} << u"14 1!}"_s
-                             << QByteArray("OK\r\n");
+                             << QByteArray("OK\r\n") << QString();
     QTest::newRow("position in a send of its own")
         << each << QList<QByteArray>{"@151", "!1234.56N/12345.67E>@05" + freeTextEnd}
-        << u"15 1!1234.56N/12345.67E>@05"_s << QByteArray("OK\r\n");
+        << u"15 1!1234.56N/12345.67E>@05"_s << QByteArray("OK\r\n") << QString();
     QTest::newRow("virtual gps off")
         << each << QList<QByteArray>{"@150"} << u"15 0!3035.00N/11417.00ErPHG1010"_s
-        << QByteArray("OK\r\n");
-    QTest::newRow("two in one send")
-        << each << QList<QByteArray>{"@053@171"} << u"05 3"_s << QByteArray("OK\r\nOK\r\n");
-    QTest::newRow("refused") << each << QList<QByteArray>{"@058"} << u"05 2"_s << QByteArray();
+        << QByteArray("OK\r\n") << QString();
+    QTest::newRow("two in one send") << each << QList<QByteArray>{"@053@171"} << u"05 3"_s
+                                     << QByteArray("OK\r\nOK\r\n") << QString();
+    // A value not of its setting's form is neither kept nor acknowledged, and said why.
+    const auto notTaken = [&](const char *name, const QByteArray &command, const QString &line,
+                              const QString &note) {
+        QTest::newRow(name) << each << QList<QByteArray>{command} << line << QByteArray() << note;
+    };
+    notTaken("refused", "@058", u"05 2"_s, u"path \"8\""_s);
+    notTaken("path numbered from 0", "@054", u"05 2"_s, u"path \"4\": wants one digit, 0"_s);
+    notTaken("PTT delay numbered from 1", "@020", u"02 4"_s, u"delay \"0\": wants one digit, 1"_s);
+    notTaken("output numbered from 1", "@030", u"03 1"_s, u"output \"0\": wants one digit, 1"_s);
+    notTaken("transmit mode numbered from 1", "@076", u"07 1"_s,
+             u"mode \"6\": wants one digit, 1 (Manual) to 5 (Smart+Manual)"_s);
+    notTaken("switch", "@172", u"17 1"_s, u"beep \"2\": wants one digit, 0 (off) to 1 (on)"_s);
+    notTaken("SSID beyond 15", "@01NOCALLA", u"01 NOCALL9"_s, u"SSID character"_s);
+    notTaken("callsign of seven", "@01NOCALLS9", u"01 NOCALL9"_s, u"up to six"_s);
+    notTaken("symbol table", "@06>A", u"06 >/"_s, u"table"_s);
+    notTaken("delay of three digits", "@08015", u"08 0015"_s, u"four digits"_s);
+    notTaken("offset as @", "@141@P", u"14 0PP"_s, u"offset characters"_s);
+    notTaken("offset beyond 45", "@141P~", u"14 0PP"_s, u"offset characters"_s);
+    notTaken("frequency without its point", "@1614464000", u"16 144.6400"_s, u"xxx.xxxx"_s);
+    notTaken("frequency of seven", "@16144.640", u"16 144.6400"_s, u"xxx.xxxx"_s);
+    notTaken("status without its end", "@09NEW", u"09 NORVO"_s, u"without its end"_s);
+    notTaken("position with the switch", "@151!1234.56N/12345.67E>" + freeTextEnd,
+             u"15 0!3035.00N/11417.00ErPHG1010"_s, u"send of its own"_s);
+    notTaken("no such setting", "@11A", u"05 2"_s, u"no setting command"_s);
     QTest::newRow("refused code") << QStringList{u"--refuse"_s, u"16"_s}
                                   << QList<QByteArray>{"@16430.1250", "@052"} << u"16 144.6400"_s
-                                  << QByteArray("OK\r\n");
+                                  << QByteArray("OK\r\n") << QString();
     QTest::newRow("refused position, and the next command taken")
         << QStringList{u"--refuse"_s, u"15"_s}
         << QList<QByteArray>{"@151", "!1234.56N/12345.67E>@05" + freeTextEnd, "@053"}
-        << u"15 0!3035.00N/11417.00ErPHG1010"_s << QByteArray("OK\r\n");
+        << u"15 0!3035.00N/11417.00ErPHG1010"_s << QByteArray("OK\r\n") << QString();
     QTest::newRow("ack never") << QStringList{u"--ack"_s, u"never"_s}
-                               << QList<QByteArray>{"@052", "@170"} << u"17 0"_s << QByteArray();
+                               << QList<QByteArray>{"@052", "@170"} << u"17 0"_s << QByteArray()
+                               << QString();
     QTest::newRow("ack last") << QStringList{u"--ack"_s, u"last"_s}
                               << QList<QByteArray>{"@053", "@170"} << u"05 3"_s
-                              << QByteArray("OK\r\n");
+                              << QByteArray("OK\r\n") << QString();
     QTest::newRow("ack last, no last group")
         << QStringList{u"--ack"_s, u"last"_s} << QList<QByteArray>{"@053"} << u"05 3"_s
-        << QByteArray();
+        << QByteArray() << QString();
 }
 
 void TestSimulator::takesSettingCommands()
@@ -328,6 +386,7 @@ void TestSimulator::takesSettingCommands()
     QFETCH(QList<QByteArray>, sends);
     QFETCH(QString, stateLine);
     QFETCH(QByteArray, reply);
+    QFETCH(QString, note);
 
     QTemporaryDir dir;
     const QString state = dir.filePath(u"state"_s);
@@ -346,6 +405,15 @@ void TestSimulator::takesSettingCommands()
     for (const QString &line : after)
         QVERIFY(!line.contains(u'\r'));
     QCOMPARE(after.first(), u"00 NORVO SIM 1.0"_s);
+
+    QByteArray err;
+    const auto said = [&] {
+        err += sim.process().readAllStandardError();
+        return QString::fromLatin1(err);
+    };
+    if (!note.isEmpty())
+        QTRY_VERIFY2(said().contains(note), err.constData());
+    QVERIFY2(said().contains(u"ignored command"_s) == !note.isEmpty(), err.constData());
 }
 
 void TestSimulator::logsReceivedBytes()

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The status display: every message the program can show, in the box as the window lays it out.
+#include "config/writechecks.h"
 #include "config/writegroups.h"
 #include "fakefields.h"
 #include "session/messages.h"
@@ -146,7 +147,7 @@ private slots:
 
         const auto groups = writeGroups();
         for (int sent = 0; sent < int(groups.size()); ++sent) {
-            const QString label = QString::fromUtf16(groups[sent].label);
+            const QString label = groups[sent].label;
             QTest::addRow("unsendable %s", qPrintable(label))
                 << Messages::writeUnsendable(label, sent);
             QTest::addRow("send failed %s", qPrintable(label))

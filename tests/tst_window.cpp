@@ -741,9 +741,9 @@ private slots:
         QWidget form;
         Ui::MainWindow ui;
         ui.setupUi(&form);
-        ui.Combo1->addItems(Fields::digiPathItems());
-        ui.Combo7->addItems(Fields::symbolTableItems());
-        WindowFields fields(ui);
+        ui.Combo1->addItems(Fields::items(Field::DigiPath));
+        ui.Combo7->addItems(Fields::items(Field::SymbolTable));
+        WindowFields fields(form);
         fields.setText(field, item);
         QCOMPARE(fields.text(field), item);
         fields.setText(field, notItem);
@@ -759,7 +759,7 @@ private slots:
         QWidget form;
         Ui::MainWindow ui;
         ui.setupUi(&form);
-        WindowFields fields(ui);
+        WindowFields fields(form);
 
         fields.setCheckState(Field::DigiEnable, 2);
         QCOMPARE(fields.checkState(Field::DigiEnable), 2);
@@ -784,6 +784,51 @@ private slots:
         QCOMPARE(ui.Label17->text(), u"NORVO V2.1"_s);
         fields.setEnabled(Field::SavePower, false);
         QVERIFY(!fields.isEnabled(Field::SavePower));
+    }
+
+    // Each row names the control that shows its field, of the kind the row says.
+    void everyRowHasItsControl()
+    {
+        QWidget form;
+        Ui::MainWindow ui;
+        ui.setupUi(&form);
+        WindowFields fields(form);
+        for (const Fields::Row &row : Fields::table()) {
+            const QString name = row.control.toString();
+            if (!row.field) {
+                for (int index = 0; index < OutputModeCount; ++index) {
+                    const auto *button = form.findChild<QRadioButton *>(
+                        QStringLiteral("%1_%2").arg(name).arg(index));
+                    QVERIFY2(button, qPrintable(name));
+                    fields.setOptionSelected(index, true);
+                    QVERIFY2(button->isChecked(), qPrintable(name));
+                }
+                continue;
+            }
+            QWidget *control = fields.control(*row.field);
+            QVERIFY2(control, qPrintable(name));
+            QCOMPARE(control->objectName(), name);
+            const auto *box = qobject_cast<QComboBox *>(control);
+            switch (row.kind) {
+            case Fields::Kind::Label:
+                QVERIFY2(qobject_cast<QLabel *>(control), qPrintable(name));
+                break;
+            case Fields::Kind::Text:
+                QVERIFY2(qobject_cast<QLineEdit *>(control), qPrintable(name));
+                break;
+            case Fields::Kind::List:
+            case Fields::Kind::ChoiceList:
+                QVERIFY2(box, qPrintable(name));
+                QCOMPARE(box->isEditable(), row.kind == Fields::Kind::List);
+                break;
+            case Fields::Kind::Switch:
+            case Fields::Kind::LockableSwitch:
+                QVERIFY2(qobject_cast<QCheckBox *>(control), qPrintable(name));
+                break;
+            case Fields::Kind::OptionGroup:
+                break;
+            }
+        }
     }
 
     void linkHighlight()

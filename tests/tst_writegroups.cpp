@@ -1,4 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "config/numbers.h"
+#include "config/writechecks.h"
 #include "config/writegroups.h"
 #include "fakefields.h"
 
@@ -296,12 +298,13 @@ void TestWriteGroups::offsetBoxesReadAsBeforeWithoutPausing()
     fields.loadDefaults();
     fields.setCheckState(Field::MapCorrection, 1);
     fields.setText(Field::LongitudeOffset, "-16");
-    fields.setText(Field::LatitudeOffset, "-16");
+    // Another text of the same number goes out the same way and is not rewritten either.
+    fields.setText(Field::LatitudeOffset, "-16.0");
     RecordingSink sink;
     writeGroups()[12].run(fields, sink);
     QCOMPARE(sink.events, QStringList{"@141!!"});
     QCOMPARE(fields.text(Field::LongitudeOffset), "-16");
-    QCOMPARE(fields.text(Field::LatitudeOffset), "-16");
+    QCOMPARE(fields.text(Field::LatitudeOffset), "-16.0");
 }
 
 void TestWriteGroups::virtualGpsUncheckedDuringItsPauses()

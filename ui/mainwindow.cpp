@@ -60,7 +60,7 @@ MainWindow::MainWindow(const QString &settingsPath, QWidget *parent)
     // uic only sizes a top-level form; the client area opens at its place on the screen.
     setGeometry(132, 173, 345, 545);
     Option2 = {ui->Option2_0, ui->Option2_1, ui->Option2_2};
-    m_fields = std::make_unique<WindowFields>(*ui);
+    m_fields = std::make_unique<WindowFields>(*this);
     setWindowIcon(QIcon(u":/icons/norvo-config.png"_s));
     paintBackground(*ui, this);
     m_statusDisplay = new StatusDisplay(ui->Label19);
@@ -104,6 +104,7 @@ MainWindow::MainWindow(const QString &settingsPath, QWidget *parent)
     m_ports = std::make_unique<SettingsFilePorts>(settingsPath);
     m_session = std::make_unique<Session>(settingsPath, *m_ports, *m_fields, view);
     m_trace = std::make_unique<SerialTrace>();
+    m_trace->setOrigin(Messages::ProgramAndVersion, u"the window"_s);
     m_session->setTrace(m_trace.get());
     m_history = std::make_unique<History>(History::locate(settingsPath));
     m_history->setEnabled(programSettings().value(KeepHistoryKey, true).toBool());

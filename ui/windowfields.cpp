@@ -1,7 +1,16 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/windowfields.h"
 
-#include "ui_mainwindow.h"
+#include "config/fields.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QStyle>
+
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -23,78 +32,38 @@ void showWhole(QLineEdit *edit)
 
 } // namespace
 
-WindowFields::WindowFields(Ui::MainWindow &ui) : m_ui(ui)
+WindowFields::WindowFields(QWidget &form)
 {
+    // The controls are found once, by the names the field table gives them.
+    for (const Fields::Row &row : Fields::table()) {
+        if (row.field) {
+            m_controls[size_t(*row.field)] = form.findChild<QWidget *>(row.control.toString());
+            continue;
+        }
+        for (int index = 0; index < OutputModeCount; ++index)
+            m_options[size_t(index)] =
+                form.findChild<QRadioButton *>(u"%1_%2"_s.arg(row.control).arg(index));
+    }
     // The grey state belongs to the program alone: a click on a greyed box moves it on to
     // checked, and from then on clicks only toggle.
-    for (QCheckBox *box : {ui.Check1, ui.Check2, ui.Check3, ui.Check4, ui.Check5, ui.Check6}) {
-        QObject::connect(box, &QCheckBox::stateChanged, box, [box](int state) {
-            if (state != Qt::PartiallyChecked)
-                box->setTristate(false);
-        });
+    for (QWidget *control : m_controls) {
+        if (auto *box = qobject_cast<QCheckBox *>(control)) {
+            QObject::connect(box, &QCheckBox::stateChanged, box, [box](int state) {
+                if (state != Qt::PartiallyChecked)
+                    box->setTristate(false);
+            });
+        }
     }
 }
 
 QWidget *WindowFields::control(Field field) const
 {
-    switch (field) {
-    case Field::Version:
-        return m_ui.Label17;
-    case Field::Callsign:
-        return m_ui.Text1;
-    case Field::Ssid:
-        return m_ui.Combo5;
-    case Field::DigiPath:
-        return m_ui.Combo1;
-    case Field::SymbolTable:
-        return m_ui.Combo7;
-    case Field::SymbolCode:
-        return m_ui.Text4;
-    case Field::PttDelay:
-        return m_ui.Combo2;
-    case Field::MicE:
-        return m_ui.Check1;
-    case Field::CommentText:
-        return m_ui.Text7;
-    case Field::StatusText:
-        return m_ui.Text6;
-    case Field::TransMode:
-        return m_ui.Combo3;
-    case Field::DelayTime:
-        return m_ui.Text10;
-    case Field::VirtualGps:
-        return m_ui.Check6;
-    case Field::VirtualGpsPosition:
-        return m_ui.Text2;
-    case Field::DigiEnable:
-        return m_ui.Check2;
-    case Field::SavePower:
-        return m_ui.Check5;
-    case Field::MapCorrection:
-        return m_ui.Check4;
-    case Field::LongitudeOffset:
-        return m_ui.Combo6;
-    case Field::LatitudeOffset:
-        return m_ui.Combo4;
-    case Field::Frequency:
-        return m_ui.Text3;
-    case Field::BeepEnable:
-        return m_ui.Check3;
-    }
-    return nullptr;
+    return m_controls[size_t(field)];
 }
 
 QRadioButton *WindowFields::option(int index) const
 {
-    switch (index) {
-    case 0:
-        return m_ui.Option2_0;
-    case 1:
-        return m_ui.Option2_1;
-    case 2:
-        return m_ui.Option2_2;
-    }
-    return nullptr;
+    return index >= 0 && index < OutputModeCount ? m_options[size_t(index)] : nullptr;
 }
 
 QString WindowFields::text(Field field) const

@@ -3,18 +3,17 @@
 
 #include "config/fieldaccess.h"
 
+#include <array>
+
 class QRadioButton;
 class QWidget;
-
-namespace Ui {
-class MainWindow;
-}
 
 // The window's controls seen as the tracker's fields.
 class WindowFields : public FieldAccess
 {
 public:
-    explicit WindowFields(Ui::MainWindow &ui);
+    // The form whose controls show the fields, by the names the field table gives them.
+    explicit WindowFields(QWidget &form);
 
     QString text(Field field) const override;
     void setText(Field field, const QString &text) override;
@@ -31,5 +30,6 @@ public:
 private:
     QRadioButton *option(int index) const;
 
-    Ui::MainWindow &m_ui;
+    std::array<QWidget *, FieldCount> m_controls{};
+    std::array<QRadioButton *, OutputModeCount> m_options{};
 };

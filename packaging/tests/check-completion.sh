@@ -49,9 +49,10 @@ touch club.norvo notes.txt settings.ini
 
 expect "defaults diff exit history ports read write" norvo-cli ""
 expect "write" norvo-cli wr
-expect "--against --connect --dry-run --help --lang --no-history --port --repeat --settings --trace --verify --version" norvo-cli write --
-expect "--help --lang --no-history --output --settings --trace --version" norvo-cli defaults --
-expect "--help --lang --last --no-history --settings --trace --version" norvo-cli history --
+expect "--against --connect --dry-run --force --help --lang --no-history --port --repeat --settings --trace --verify --version" norvo-cli write --
+expect "--force --help --lang --no-history --output --settings --trace --version" norvo-cli defaults --
+expect "--force" norvo-cli read -o x --f
+expect "--force --help --lang --last --no-history --settings --trace --version" norvo-cli history --
 expect "club.norvo folder" norvo-cli diff club.norvo ""
 expect "" norvo-cli diff club.norvo club.norvo ""
 expect "--output" norvo-cli read --o
@@ -59,7 +60,7 @@ expect "club.norvo folder" norvo-cli write ""
 expect "" norvo-cli write club.norvo ""
 expect "club.norvo folder" norvo-cli read -o ""
 expect "folder settings.ini" norvo-cli read --settings ""
-expect "club.norvo folder notes.txt settings.ini" norvo-cli read --trace ""
+expect "folder notes.txt settings.ini" norvo-cli read --trace ""
 expect "zh" norvo-cli --lang z
 
 # Every port but the simulator's leads nowhere.
@@ -76,9 +77,12 @@ if [ -z "$terminal" ]; then
     echo "FAIL: the simulator did not start: $(cat "$work/sim.err")"
     exit 1
 fi
-expect "$(printf '%s\n' COM3 "$terminal" | sort | tr '\n' ' ' | sed 's/ $//')" \
+# A port mapped beyond COM16 (the README's simulator port) is offered though "ports" lists
+# only COM1 to COM16.
+echo "com20=/dev/pts/99" >>"$ini"
+expect "$(printf '%s\n' COM20 COM3 "$terminal" | sort | tr '\n' ' ' | sed 's/ $//')" \
     norvo-cli read --settings "$ini" --port ""
-expect "COM3" norvo-cli --settings "$ini" write club.norvo --port = C
+expect "COM20 COM3" norvo-cli --settings "$ini" write club.norvo --port = C
 
 [ "$status" -eq 0 ] && echo "norvo-cli completes commands, options, files and ports"
 exit "$status"

@@ -1,18 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "link/consoletext.h"
+#include "cli/consoletext.h"
 
 #include <cstdio>
-
-#ifdef Q_OS_WIN
 #include <windows.h>
-#endif
 
 namespace ConsoleText {
 
 void writeError(const QString &line)
 {
     const QString text = line + u'\n';
-#ifdef Q_OS_WIN
     const HANDLE handle = ::GetStdHandle(STD_ERROR_HANDLE);
     DWORD mode = 0;
     if (handle != INVALID_HANDLE_VALUE && handle && ::GetConsoleMode(handle, &mode)) {
@@ -23,9 +19,6 @@ void writeError(const QString &line)
         return;
     }
     const QByteArray bytes = text.toUtf8();
-#else
-    const QByteArray bytes = text.toLocal8Bit();
-#endif
     std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stderr);
     std::fflush(stderr);
 }
