@@ -28,7 +28,8 @@ const Command commands[] = {
      .takesOutput = true,
      .run = withPort<commandRead>},
     {.name = "write",
-     .arguments = "FILE [--port PORT] [--verify] [--connect [--repeat] | --dry-run [--against FILE]]",
+     .arguments =
+         "FILE [--port PORT] [--verify] [--connect [--repeat] | --dry-run [--against FILE]]",
      .summary = "check the profile FILE, then write it to the tracker",
      .files = 1,
      .takesPort = true,
