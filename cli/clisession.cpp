@@ -10,6 +10,7 @@ CliSession::CliSession(PortChoice &choice, FieldAccess &fields, bool quiet)
 {
     m_view.setQuiet(quiet);
     m_session.setTrace(choice.trace());
+    m_session.setHistory(choice.history());
 }
 
 void stopOnInterrupt(Session &session, InterruptWatch &watch)

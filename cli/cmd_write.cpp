@@ -136,6 +136,18 @@ Status commandWrite(const CommandLine &line, PortChoice &choice, InterruptWatch 
                                u"%1：虚拟GPS位置无法识别（%2），照原样发送"_s.arg(
                                    path, position.problem.chinese)));
     }
+    if (modes.dryRun && !line.against().isEmpty()) {
+        ProfileError againstError;
+        // A kept read is compared as the tracker reported it.
+        const auto held = Profile::load(line.against(), &againstError, nullptr, Profile::Use::Keep);
+        if (!held) {
+            tell(againstError.message());
+            return FileProblem;
+        }
+        Profile sent;
+        sent.readFields(fields);
+        tellChanges(*held, sent);
+    }
     if (modes.dryRun)
         return dryRun(fields, path);
     if (modes.connect)

@@ -8,6 +8,7 @@
 #include "cli/interrupt.h"
 #include "cli/language.h"
 #include "cli/portchoice.h"
+#include "cli/profileoutput.h"
 #include "config/fields.h"
 #include "config/fieldvalues.h"
 #include "config/profile.h"
@@ -137,6 +138,12 @@ Round connectedRound(PortChoice &choice, const Profile &profile, const QString &
                  .arg(path));
         round.status = Success;
     } else {
+        // What the write changes, said before anything is sent.
+        FieldValues toSend;
+        profile.applyTo(toSend);
+        Profile sent;
+        sent.readFields(toSend);
+        tellChanges(held, sent);
         round.status =
             writeAndVerify(choice, profile, path, modes.verify, watch,
                            modes.repeat ? u"%1\t"_s.arg(number) : QString(), &round.write);

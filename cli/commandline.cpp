@@ -7,6 +7,7 @@
 #include "cli/terminalview.h"
 #include "link/inifile.h"
 #include "link/serialtrace.h"
+#include "session/history.h"
 #include "session/messages.h"
 #include "session/session.h"
 
@@ -34,7 +35,12 @@ CommandLine::CommandLine()
                 u"With write: call the tracker first, as a read does, and let it go after."_s),
       m_repeat(u"repeat"_s,
                u"With write --connect: tracker after tracker, a line for each, until Ctrl+C."_s),
-      m_lang(u"lang"_s, u"Messages in en, zh or both; without it, as the locale says."_s, u"LANG"_s)
+      m_lang(u"lang"_s, u"Messages in en, zh or both; without it, as the locale says."_s,
+             u"LANG"_s),
+      m_noHistory(u"no-history"_s, u"Keep no read or write of this run in the history."_s),
+      m_last(u"last"_s, u"With history: only the newest file's path."_s),
+      m_against(u"against"_s, u"With write --dry-run: list the settings that differ from FILE's."_s,
+                u"FILE"_s)
 {
     m_parser.setApplicationDescription(
         u"Reads, writes and backs up the settings of a Norvo tracker from a shell.\n"
@@ -47,13 +53,17 @@ CommandLine::CommandLine()
         "stdout unless -o names a file, which is not replaced without --force. --trace FILE\n"
         "records every byte and event of the serial port in FILE (any command); like -o, it\n"
         "replaces an existing file only with --force, and never a file the command reads.\n"
+        "Every successful read and write is kept in the history folder (--no-history: not\n"
+        "this run); a restore is norvo-cli write \"$(norvo-cli history CALLSIGN --last)\"\n"
+        "--connect. diff ends with status 1 when the profiles differ.\n"
         "Messages follow the locale (both languages under zh*), or --lang en, zh or both.\n"
         "Exit status:\n"
         "0 success, 2 usage, 3 file, 4 port, 5 no answer, 6 not acknowledged, 7 verify found\n"
         "differences, 130 interrupted."_s);
     m_parser.addOptions({m_version, m_port, m_out, m_force, m_verify, m_settings, m_traceFile,
-                         m_dryRun, m_connect, m_repeat, m_lang});
-    m_parser.addPositionalArgument(u"command"_s, u"ports, read, write, exit or defaults."_s);
+                         m_dryRun, m_connect, m_repeat, m_lang, m_noHistory, m_last, m_against});
+    m_parser.addPositionalArgument(u"command"_s,
+                                   u"ports, read, write, exit, defaults, history or diff."_s);
     m_parser.addPositionalArgument(u"FILE"_s, u"The profile to write (write only)."_s, u"[FILE]"_s);
 }
 
@@ -102,15 +112,20 @@ std::optional<Status> CommandLine::check(const Command &command) const
 {
     const QString name = commandName();
     const QString line = usageLine(command);
-    if (m_parser.positionalArguments().size() - 1 != command.files)
-        return usageError(command.files ? u"%1 takes one profile FILE"_s.arg(name)
-                                        : u"%1 takes no FILE"_s.arg(name),
-                          line);
+    const qsizetype given = m_parser.positionalArguments().size() - 1;
+    if (given < command.files || given > command.files + command.moreFiles) {
+        const QString problem = command.moreFiles > 0 ? u"%1 takes at most one CALLSIGN"_s
+                                : command.files == 2  ? u"%1 takes two profile FILEs"_s
+                                : command.files == 1  ? u"%1 takes one profile FILE"_s
+                                                      : u"%1 takes no FILE"_s;
+        return usageError(problem.arg(name), line);
+    }
     for (const auto &[option, allowed] :
          {std::pair{&m_port, command.takesPort}, std::pair{&m_out, command.takesOutput},
           std::pair{&m_verify, command.takesVerify}, std::pair{&m_dryRun, command.takesWriteModes},
           std::pair{&m_connect, command.takesWriteModes},
-          std::pair{&m_repeat, command.takesWriteModes}}) {
+          std::pair{&m_repeat, command.takesWriteModes}, std::pair{&m_last, command.takesLast},
+          std::pair{&m_against, command.takesAgainst}}) {
         const QString optionName = option->names().constFirst();
         if (m_parser.isSet(*option) && !allowed)
             return usageError(u"%1 takes no %2%3"_s.arg(
@@ -123,6 +138,8 @@ std::optional<Status> CommandLine::check(const Command &command) const
         return usageError(u"--dry-run sends nothing, so there is nothing to --verify"_s, line);
     if (m_parser.isSet(m_dryRun) && (m_parser.isSet(m_connect) || m_parser.isSet(m_repeat)))
         return usageError(u"--dry-run calls no tracker: no --connect or --repeat"_s, line);
+    if (m_parser.isSet(m_against) && !m_parser.isSet(m_dryRun))
+        return usageError(u"--against goes with --dry-run"_s, line);
     if (m_parser.isSet(m_repeat) && !m_parser.isSet(m_connect))
         return usageError(u"--repeat goes with --connect"_s, line);
     return std::nullopt;
@@ -191,12 +208,29 @@ std::optional<Status> CommandLine::openFiles()
             return FileProblem;
         }
     }
+    m_history = std::make_unique<History>(History::locate(settingsFile()));
+    m_history->setEnabled(!m_parser.isSet(m_noHistory));
     return std::nullopt;
 }
 
 QString CommandLine::file() const
 {
     return m_parser.positionalArguments().value(1);
+}
+
+QStringList CommandLine::files() const
+{
+    return m_parser.positionalArguments().mid(1);
+}
+
+bool CommandLine::last() const
+{
+    return m_parser.isSet(m_last);
+}
+
+QString CommandLine::against() const
+{
+    return m_parser.value(m_against);
 }
 
 QString CommandLine::output() const

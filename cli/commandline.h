@@ -10,6 +10,7 @@
 #include <QString>
 #include <QStringList>
 
+class History;
 class SerialTrace;
 struct Command;
 
@@ -42,6 +43,10 @@ public:
     std::optional<Status> openFiles();
 
     QString file() const; // the profile FILE
+    // Every FILE (or CALLSIGN) after the command.
+    QStringList files() const;
+    bool last() const;
+    QString against() const;
     QString output() const;
     bool force() const;
     QString port() const;
@@ -50,13 +55,16 @@ public:
     WriteModes writeModes() const;
     // Every session of the run records its port here; nullptr without --trace.
     SerialTrace *trace() const { return m_trace.get(); }
+    // Where every successful read and write of the run is kept (off with --no-history).
+    History *history() const { return m_history.get(); }
 
 private:
     QCommandLineParser m_parser;
     const QCommandLineOption m_help;
     const QCommandLineOption m_version, m_port, m_out, m_force, m_verify, m_settings, m_traceFile,
-        m_dryRun, m_connect, m_repeat, m_lang;
+        m_dryRun, m_connect, m_repeat, m_lang, m_noHistory, m_last, m_against;
     std::unique_ptr<SerialTrace> m_trace;
+    std::unique_ptr<History> m_history;
     QStringList m_arguments; // as the program was started, its own path first
 };
 

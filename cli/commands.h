@@ -21,6 +21,9 @@ struct Command
     bool takesVerify = false;
     bool takesWriteModes = false; // --dry-run, --connect, --repeat
     Status (*run)(const CommandLine &line) = nullptr;
+    int moreFiles = 0; // arguments it may take beyond `files` (a CALLSIGN)
+    bool takesLast = false;
+    bool takesAgainst = false; // --against, with --dry-run
 };
 
 // The command of that name; nullptr when there is none.
@@ -37,3 +40,5 @@ Status commandRead(const CommandLine &line, PortChoice &choice, InterruptWatch &
 Status commandWrite(const CommandLine &line, PortChoice &choice, InterruptWatch &watch);
 Status commandExit(const CommandLine &line, PortChoice &choice, InterruptWatch &watch);
 Status commandDefaults(const CommandLine &line);
+Status commandHistory(const CommandLine &line);
+Status commandDiff(const CommandLine &line);

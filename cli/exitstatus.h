@@ -7,8 +7,9 @@
 enum Status
 {
     Success = 0,
-    Unexpected = 1,  // something this program did not foresee
-    Usage = 2,       // the command line is wrong
+    Unexpected = 1,      // something this program did not foresee
+    DiffersFromFile = 1, // diff: the profiles differ (as diff(1) says it)
+    Usage = 2,           // the command line is wrong
     FileProblem = 3, // a profile cannot be read, is not one, fails the checks, or cannot be written
     PortProblem = 4, // the port cannot be opened, or failed while in use
     NoAnswer = 5,    // the tracker never answered, or sent no report

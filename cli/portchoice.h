@@ -8,6 +8,7 @@
 #include <QString>
 #include <QStringList>
 
+class History;
 class SerialTrace;
 
 // The ports of the user's settings file, and a device named with --port under a port name of
@@ -37,6 +38,9 @@ public:
     // --trace: every session of the run records its port here; nullptr without.
     SerialTrace *trace() const { return m_trace; }
     void setTrace(SerialTrace *trace) { m_trace = trace; }
+    // Where every session of the run keeps its successful reads and writes; nullptr: nowhere.
+    History *history() const { return m_history; }
+    void setHistory(History *history) { m_history = history; }
 
     QString device(const QString &portName) const override;
 
@@ -45,6 +49,7 @@ private:
     QStringList knownPorts() const;
 
     SerialTrace *m_trace = nullptr;
+    History *m_history = nullptr;
     IniFile m_settings;
     QString m_port;
     QString m_device;    // the device path given with --port, when no port number had it

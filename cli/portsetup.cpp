@@ -16,6 +16,7 @@ Status runWithPort(const CommandLine &line, TrackerCommand command)
     const QString portGiven = line.port();
     PortChoice choice(line.settingsFile());
     choice.setTrace(line.trace());
+    choice.setHistory(line.history());
     if (const auto problem = choice.prepare(portGiven))
         return usageError(*problem);
     if (!choice.devicePath().isEmpty())

@@ -3,6 +3,7 @@
 
 #include "cli/language.h"
 #include "cli/terminalview.h"
+#include "session/history.h"
 #include "session/messages.h"
 
 #include <QDir>
@@ -60,6 +61,21 @@ Status checkOutput(const QString &path, bool replace)
         return Success;
     tell(problem);
     return FileProblem;
+}
+
+void tellChanges(const Profile &before, const Profile &after)
+{
+    const QList<History::Change> changes = History::changes(before, after);
+    if (changes.isEmpty()) {
+        tell(Language::say(u"the write changes nothing: the tracker holds these settings"_s,
+                           u"写入不会改动任何设置：设备已保存这些设置"_s));
+        return;
+    }
+    QString text = Language::say(u"the write changes %1 setting(s):"_s, u"写入将改动%1项设置："_s)
+                       .arg(changes.size());
+    for (const History::Change &change : changes)
+        text += u"\n  "_s + change.text();
+    tell(text);
 }
 
 Status output(const Profile &profile, const QString &path)

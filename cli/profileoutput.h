@@ -19,5 +19,9 @@ void tellNotes(const QList<ProfileError> &warnings, const QString &path = {},
 // window's save dialog asks.
 Status checkOutput(const QString &path, bool replace);
 
+// What a write changes on a tracker that holds before, said before anything is sent: each
+// setting, or that it changes nothing.
+void tellChanges(const Profile &before, const Profile &after);
+
 // A profile to a file, or to stdout when none is named.
 Status output(const Profile &profile, const QString &path);

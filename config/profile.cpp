@@ -242,7 +242,7 @@ const Profile::Entry *Profile::entry(const Section &section, const QString &key)
 }
 
 std::optional<Profile> Profile::parse(const QByteArray &bytes, const QString &fileName,
-                                      ProfileError *error, QList<ProfileError> *warnings)
+                                      ProfileError *error, QList<ProfileError> *warnings, Use use)
 {
     const auto fail = [&](int line, const QString &key, const QString &reason) {
         if (error)
@@ -332,17 +332,17 @@ std::optional<Profile> Profile::parse(const QByteArray &bytes, const QString &fi
     if (profile.m_sections.first().entries.isEmpty())
         profile.m_sections.removeFirst();
 
-    if (const auto problem = profile.check(fileName)) {
+    if (const auto problem = profile.check(fileName, use)) {
         if (error)
             *error = *problem;
         return std::nullopt;
     }
     if (warnings)
-        *warnings = profile.warnings(fileName);
+        *warnings = profile.warnings(fileName, use);
     return profile;
 }
 
-std::optional<ProfileError> Profile::check(const QString &fileName) const
+std::optional<ProfileError> Profile::check(const QString &fileName, Use use) const
 {
     const auto problem = [&](int line, const QString &key, const QString &reason) {
         return ProfileError{fileName, line, key, reason};
@@ -371,7 +371,7 @@ std::optional<ProfileError> Profile::check(const QString &fileName) const
             continue;
         if (const Key *key = knownKey(e.key)) {
             QString reason = kindProblem(key->field, e.value);
-            if (reason.isEmpty())
+            if (reason.isEmpty() && use == Use::Write)
                 reason = widthProblem(key->field, e.value);
             if (!reason.isEmpty())
                 return problem(e.line, key->name, reason);
@@ -380,7 +380,7 @@ std::optional<ProfileError> Profile::check(const QString &fileName) const
     return std::nullopt;
 }
 
-QList<ProfileError> Profile::warnings(const QString &fileName) const
+QList<ProfileError> Profile::warnings(const QString &fileName, Use use) const
 {
     QList<ProfileError> found;
     const Section *tracker = section(trackerSection);
@@ -390,7 +390,12 @@ QList<ProfileError> Profile::warnings(const QString &fileName) const
         const Key *key = e.isComment ? nullptr : knownKey(e.key);
         if (!key)
             continue;
-        const QString reason = lengthWarning(key->field, e.value);
+        QString reason = lengthWarning(key->field, e.value);
+        if (reason.isEmpty() && use == Use::Keep) {
+            reason = widthProblem(key->field, e.value);
+            if (!reason.isEmpty())
+                reason += u" when written"_s;
+        }
         if (!reason.isEmpty())
             found.append({fileName, e.line, key->name, reason});
     }
@@ -410,7 +415,7 @@ QStringList Profile::unknownKeys() const
 }
 
 std::optional<Profile> Profile::load(const QString &path, ProfileError *error,
-                                     QList<ProfileError> *warnings)
+                                     QList<ProfileError> *warnings, Use use)
 {
     // A device or a FIFO has no size to check and may never end, or never open: only a regular
     // file is read, and never more than a settings file can hold.
@@ -431,7 +436,7 @@ std::optional<Profile> Profile::load(const QString &path, ProfileError *error,
             *error = {path, 0, {}, u"the file is far too large for a settings file"_s};
         return std::nullopt;
     }
-    return parse(bytes, path, error, warnings);
+    return parse(bytes, path, error, warnings, use);
 }
 
 QByteArray Profile::toUtf8(const QString &program) const
@@ -477,7 +482,7 @@ std::optional<QByteArray> Profile::written(const QString &program, const QString
 {
     QByteArray bytes = toUtf8(program);
     // Read again, the values stand on the lines the messages name.
-    if (!parse(bytes, fileName, error, warnings))
+    if (!parse(bytes, fileName, error, warnings, Use::Keep))
         return std::nullopt;
     return bytes;
 }
@@ -493,12 +498,17 @@ bool Profile::save(const QString &path, const QString &program, QString *error,
         return false;
     }
     QSaveFile file(path);
-    if (file.open(QIODevice::WriteOnly)) {
-        if (file.write(*bytes) == bytes->size() && file.commit())
-            return true;
-    }
+    // Flushed and checked before the commit: a full disk shows only when the buffer is written,
+    // and a commit after it would put an empty file in place of the old one.
+    const bool written = file.open(QIODevice::WriteOnly) && file.write(*bytes) == bytes->size() &&
+                         file.flush() && file.error() == QFileDevice::NoError;
+    const QString reason = file.errorString();
+    if (!written)
+        file.cancelWriting();
+    if (written && file.commit())
+        return true;
     if (error)
-        *error = u"%1: %2"_s.arg(path, file.errorString());
+        *error = u"%1: %2"_s.arg(path, written ? file.errorString() : reason);
     return false;
 }
 
@@ -509,6 +519,26 @@ std::optional<QString> Profile::value(const QString &key) const
     if (!e)
         return std::nullopt;
     return e->value;
+}
+
+std::optional<QString> Profile::sectionValue(const QString &name, const QString &key) const
+{
+    const Section *s = section(name);
+    const Entry *e = s ? entry(*s, key) : nullptr;
+    if (!e)
+        return std::nullopt;
+    return e->value;
+}
+
+void Profile::setSectionValue(const QString &name, const QString &key, const QString &value)
+{
+    if (!section(name))
+        m_sections.append(Section{name, {}, 0});
+    Section &s = *section(name);
+    if (Entry *e = entry(s, key))
+        e->value = value;
+    else
+        s.entries.append({key, value, 0, false});
 }
 
 int Profile::line(const QString &key) const

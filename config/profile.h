@@ -18,8 +18,10 @@
 // Reading is all or nothing: the whole file is parsed and checked before a single field is
 // touched, so a file that fails leaves the window or the tracker as it was. A value longer than
 // the protocol carries (a callsign of seven characters) cannot reach the tracker as it stands, so
-// such a file is refused when read and when written. A comment or status text longer than its
-// box takes is sent whole; the file is taken, with a warning.
+// a file read for a write refuses it. A tracker may report such a value itself, and what it
+// reported is the user's backup: it is saved, and a file read to be kept or shown takes it, with
+// a warning. A comment or status text longer than its box takes is sent whole; the file is
+// taken, with a warning.
 
 // Why a file could not be taken, or what a warning is about, with the place in it; line 0 names
 // the file as a whole.
@@ -48,17 +50,28 @@ public:
     };
     static const QList<Key> &keys();
 
+    // What a file is read for: a write refuses a value wider than the tracker takes; a file
+    // kept or shown takes it with a warning.
+    enum class Use
+    {
+        Write,
+        Keep,
+    };
+
     // The whole file; fileName only names it in the error and the warnings.
     static std::optional<Profile> parse(const QByteArray &bytes, const QString &fileName,
                                         ProfileError *error,
-                                        QList<ProfileError> *warnings = nullptr);
+                                        QList<ProfileError> *warnings = nullptr,
+                                        Use use = Use::Write);
     static std::optional<Profile> load(const QString &path, ProfileError *error,
-                                       QList<ProfileError> *warnings = nullptr);
+                                       QList<ProfileError> *warnings = nullptr,
+                                       Use use = Use::Write);
 
     // The file as this program writes it, naming the program (for example "Norvo CONFIG 1.0.0").
     QByteArray toUtf8(const QString &program) const;
-    // The same, checked as it would be read again: nothing, with the line a value would stand
-    // on, when the file would be refused; the warnings it would give otherwise.
+    // The same, checked as it would be read again to be kept: nothing, with the line a value
+    // would stand on, when the file would be refused; the warnings it would give otherwise (a
+    // value wider than the tracker takes among them).
     std::optional<QByteArray> written(const QString &program, const QString &fileName,
                                       ProfileError *error,
                                       QList<ProfileError> *warnings = nullptr) const;
@@ -75,6 +88,9 @@ public:
     // key is missing. Keys are matched without regard to case.
     std::optional<QString> value(const QString &key) const;
     void setValue(const QString &key, const QString &value);
+    // A key of a section of its own (a history's [History]); nothing when it is missing.
+    std::optional<QString> sectionValue(const QString &section, const QString &key) const;
+    void setSectionValue(const QString &section, const QString &key, const QString &value);
     // The line of the file read where the key of [Tracker] stands; 0 when it is missing or was
     // added since.
     int line(const QString &key) const;
@@ -106,8 +122,8 @@ private:
     const Section *section(const QString &name) const;
     static Entry *entry(Section &section, const QString &key);
     static const Entry *entry(const Section &section, const QString &key);
-    std::optional<ProfileError> check(const QString &fileName) const;
-    QList<ProfileError> warnings(const QString &fileName) const;
+    std::optional<ProfileError> check(const QString &fileName, Use use) const;
+    QList<ProfileError> warnings(const QString &fileName, Use use) const;
 
     QList<Section> m_sections;
 };

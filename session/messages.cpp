@@ -61,6 +61,24 @@ QString progress(int attempt, int tries)
            u"Please restart Norvo......"_s + tryEnglish(attempt, tries);
 }
 
+namespace {
+
+// A history that could not keep a read or a write, said at the end of each language's line (a
+// line of its own would not fit): "；未存入历史记录", " ; history not kept: REASON". Empty without
+// a problem. The reason's brackets would be taken for those of the Chinese in a line of both.
+QString historyNotKept(const QString &problem, bool chinese)
+{
+    if (problem.isEmpty())
+        return {};
+    if (chinese)
+        return u"；未存入历史记录"_s;
+    QString reason = problem;
+    reason.replace(u'(', u'[').replace(u')', u']');
+    return u" ; history not kept: "_s + reason;
+}
+
+} // namespace
+
 // The failure goes at the end of each language's line: a line of its own would not fit.
 QString connectionFails(int tries, const QString &unsavedSettingsPath)
 {
@@ -76,15 +94,19 @@ QString connected()
     return u"Connection is successful(连接成功)"_s + CrLf;
 }
 
-QString readOutcome(bool reportCame, const QString &unsavedSettingsPath)
+QString readOutcome(bool reportCame, const QString &unsavedSettingsPath,
+                    const QString &historyProblem)
 {
-    if (unsavedSettingsPath.isEmpty())
+    const QString history = historyNotKept(historyProblem, false);
+    if (unsavedSettingsPath.isEmpty() && history.isEmpty())
         return u"Connection is successful(连接成功)"_s + CrLf +
                (reportCame ? u"Read successfully(读取成功)"_s : u"Read fails(读取失败)"_s);
-    return u"连接成功，"_s + (reportCame ? u"读取成功"_s : u"读取失败"_s) + NotSavedChinese + CrLf +
+    const bool unsaved = !unsavedSettingsPath.isEmpty();
+    return u"连接成功，"_s + (reportCame ? u"读取成功"_s : u"读取失败"_s) +
+           (unsaved ? NotSavedChinese : QString()) + historyNotKept(historyProblem, true) + CrLf +
            u"Connection is successful , "_s +
            (reportCame ? u"read successfully"_s : u"read fails"_s) +
-           notSavedEnglish(unsavedSettingsPath);
+           (unsaved ? notSavedEnglish(unsavedSettingsPath) : QString()) + history;
 }
 
 QString readStopped(bool partly)
@@ -111,10 +133,32 @@ QString writing()
     return u"正在写入......"_s + CrLf + u"Writing ...... "_s;
 }
 
-QString writeOutcome(bool acknowledged)
+QString writeOutcome(bool acknowledged, int settingsChanged, const QString &historyProblem)
 {
-    if (acknowledged)
-        return u"    写入成功！！！"_s + CrLf + u"Write successful !"_s;
+    if (acknowledged) {
+        QString chinese;
+        QString english;
+        if (settingsChanged == 0) {
+            chinese = u"没有改动设置"_s;
+            english = u"no setting changed"_s;
+        } else if (settingsChanged > 0) {
+            chinese = u"改动了%1项设置"_s.arg(settingsChanged);
+            english = (settingsChanged == 1 ? u"1 setting changed"_s
+                                            : u"%1 settings changed"_s.arg(settingsChanged));
+        }
+        if (!historyProblem.isEmpty()) {
+            chinese += historyNotKept(historyProblem, true);
+            english += historyNotKept(historyProblem, false);
+            if (settingsChanged < 0) {
+                chinese.remove(0, 1);
+                english.remove(0, 3);
+            }
+        }
+        if (chinese.isEmpty())
+            return u"    写入成功！！！"_s + CrLf + u"Write successful !"_s;
+        return u"    写入成功！！！（"_s + chinese + u"）"_s + CrLf + u"Write successful ! ("_s +
+               english + u")"_s;
+    }
     return u"    写入失败，请重试！！！"_s + CrLf + u"Write failure , Please try again !"_s;
 }
 

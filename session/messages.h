@@ -27,13 +27,18 @@ QString connectionFails(int tries, const QString &unsavedSettingsPath = {});
 // The tracker answered; its report is on its way.
 QString connected();
 // The whole outcome of a read, composed when its last wait ends.
-QString readOutcome(bool reportCame, const QString &unsavedSettingsPath = {});
+// historyProblem: why the history could not keep the read (said once), or empty.
+QString readOutcome(bool reportCame, const QString &unsavedSettingsPath = {},
+                    const QString &historyProblem = {});
 // A read stopped by the user; partly: some of the report had come, so the fields hold part of it.
 QString readStopped(bool partly);
 QString transferRunning();
 QString portOpening(const QString &portName);
 QString writing();
-QString writeOutcome(bool acknowledged);
+// settingsChanged: how many settings an acknowledged write changed, when it is known (-1: not);
+// historyProblem as for a read.
+QString writeOutcome(bool acknowledged, int settingsChanged = -1,
+                     const QString &historyProblem = {});
 // A write that ended part-way: a field that can no longer be sent, or a send the port refused.
 QString writeUnsendable(const QString &label, int groupsSent);
 QString writeSendFailed(const QString &label, const QString &portName, int groupsSent);

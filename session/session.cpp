@@ -7,6 +7,7 @@
 #include "link/portdescription.h"
 #include "link/portnames.h"
 #include "link/timedwait.h"
+#include "session/history.h"
 #include "session/messages.h"
 #include "session/portresolver.h"
 #include "session/sessionview.h"
@@ -396,7 +397,8 @@ Session::Error Session::read()
     m_receive.clearLine();
     m_reportFrom.reset();
 
-    const QString unsaved = storeCommSet(chosenPort()) ? QString() : m_settingsPath;
+    const QString port = chosenPort();
+    const QString unsaved = storeCommSet(port) ? QString() : m_settingsPath;
     if (!START())
         return endHere(lineDropped() ? Error::LineDropped : Error::Port);
 
@@ -430,7 +432,9 @@ Session::Error Session::read()
             takeArrived();
             // Only a report that came is a successful read; an answer to "@SETUP" alone is not.
             const bool reportCame = m_receive.reportLines() > *m_reportFrom;
-            setStatus(Messages::readOutcome(reportCame, unsaved));
+            // Kept once the conversation is over: nothing of it reaches the line.
+            const QString notKept = reportCame ? keepInHistory(false, port) : QString();
+            setStatus(Messages::readOutcome(reportCame, unsaved, notKept));
             result = reportCame ? Error::None : Error::NoReport;
             break;
         }
@@ -479,7 +483,8 @@ Session::Error Session::write()
     if (!problem.isEmpty())
         return fail(Error::Check, problem);
     // Stored as the read stores it: the exit then addresses the tracker written last.
-    storeCommSet(chosenPort());
+    const QString port = chosenPort();
+    storeCommSet(port);
     if (!openPort()) {
         backToIdle();
         return finish(Error::Port);
@@ -491,12 +496,12 @@ Session::Error Session::write()
         WaitMs(ms);
         return !m_ending && !lineDropped() && !m_stopRequested;
     });
-    return endWrite(runWrite(m_fields, sink));
+    return endWrite(runWrite(m_fields, sink), port);
 }
 
 // How a write ended, ranked: the program ending, then the line dropping (a send it refused says
 // less than the port's failure), then a stop asked for, then what the write itself reports.
-Session::Error Session::endWrite(const WriteOutcome &outcome)
+Session::Error Session::endWrite(const WriteOutcome &outcome, const QString &port)
 {
     const bool stopAsked = std::exchange(m_stopRequested, false);
     m_groupsSent = outcome.groupsSent();
@@ -536,10 +541,32 @@ Session::Error Session::endWrite(const WriteOutcome &outcome)
     takeArrived();
     const bool acknowledged = m_receive.acknowledged();
     m_receive.clearAck();
-    setStatus(Messages::writeOutcome(acknowledged));
+    // What the write changed, when this run knows what the tracker held.
+    int changed = -1;
+    if (m_history && acknowledged) {
+        if (const auto before = m_history->remembered(port)) {
+            Profile sent;
+            sent.readFields(m_fields);
+            changed = int(History::changes(*before, sent).size());
+        }
+    }
+    const QString notKept = acknowledged ? keepInHistory(true, port) : QString();
+    setStatus(Messages::writeOutcome(acknowledged, changed, notKept));
     backToIdle();
     m_receive.clearLine();
     return finish(acknowledged ? Error::None : Error::NotAcknowledged);
+}
+
+QString Session::keepInHistory(bool written, const QString &port)
+{
+    if (!m_history)
+        return {};
+    Profile settings;
+    settings.readFields(m_fields);
+    m_history->remember(port, settings, m_fields.text(Field::Version));
+    m_history->keep(settings, written ? History::Kind::Write : History::Kind::Read,
+                    m_history->rememberedVersion(port), port);
+    return m_history->problemToTell();
 }
 
 void Session::stop()

@@ -37,6 +37,7 @@
 #include <QObject>
 #include <QString>
 
+class History;
 class IniFile;
 class PortResolver;
 class SessionView;
@@ -116,6 +117,10 @@ public:
 
     // Records every byte and event of the port from now on (nullptr: none); not owned.
     void setTrace(SerialTrace *trace) { MSComm1.setTrace(trace); }
+    // Keeps every successful read and write in the history from now on (nullptr: none), and
+    // says in a write's outcome how many settings it changed on a tracker this run has read or
+    // written; not owned. Nothing of it reaches the line.
+    void setHistory(History *history) { m_history = history; }
 
     Error error() const { return m_error; }
     // The status as last shown, lines separated by CR LF.
@@ -195,13 +200,17 @@ private:
     // A sequence that held the port ends: the buttons back (a dropped line said first), unless
     // the program is ending.
     Error endHere(Error error);
-    Error endWrite(const WriteOutcome &outcome);
+    Error endWrite(const WriteOutcome &outcome, const QString &port);
+    // A read or write that succeeded on the port, kept: the settings in the history, and what
+    // the tracker holds now remembered. Why the history could not keep it, to be said once.
+    QString keepInHistory(bool written, const QString &port);
     bool runExit(const QString &question);
     void backToIdle();
     QString chosenPort();
 
     QString m_settingsPath;
     std::unique_ptr<IniFile> m_settingsFile;
+    History *m_history = nullptr;
     PortResolver &m_ports;
     FieldAccess &m_fields;
     SessionView &m_view;

@@ -377,8 +377,8 @@ void TestCli::usageOfEachCommand_data()
     const QString ports = u"usage: norvo-cli ports"_s;
     const QString exit = u"usage: norvo-cli exit [--port PORT]"_s;
     const QString read = u"usage: norvo-cli read [--port PORT] [-o FILE [--force]]"_s;
-    const QString write =
-        u"usage: norvo-cli write FILE [--port PORT] [--verify] [--connect [--repeat] | --dry-run]"_s;
+    const QString write = u"usage: norvo-cli write FILE [--port PORT] [--verify] [--connect "
+                          u"[--repeat] | --dry-run [--against FILE]]"_s;
     const QString defaults = u"usage: norvo-cli defaults [-o FILE [--force]]"_s;
     QTest::newRow("ports with a file")
         << QStringList{u"ports"_s, u"extra"_s} << u"ports takes no FILE"_s << ports;

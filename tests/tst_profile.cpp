@@ -84,7 +84,7 @@ private slots:
     void savesAndLoadsFiles();
     void fixedWidthsFitAndLongTextsWarn_data();
     void fixedWidthsFitAndLongTextsWarn();
-    void refusesToWriteWhatTheTrackerCannotTake();
+    void keepsWhatTheTrackerReportedWiderThanAWriteTakes();
     void namesKeysItDoesNotKnow();
 };
 
@@ -554,8 +554,10 @@ void TestProfile::fixedWidthsFitAndLongTextsWarn()
                     .toUtf8());
 }
 
-// A report may leave a longer delay time in the window than the tracker takes in a write.
-void TestProfile::refusesToWriteWhatTheTrackerCannotTake()
+// A report may leave a longer delay time in the window than the tracker takes in a write. What
+// the tracker reported is the user's backup: it is saved, with a warning, and a file read for a
+// write refuses it.
+void TestProfile::keepsWhatTheTrackerReportedWiderThanAWriteTakes()
 {
     QTemporaryDir dir;
     const QString path = dir.filePath(u"long.norvo"_s);
@@ -566,13 +568,24 @@ void TestProfile::refusesToWriteWhatTheTrackerCannotTake()
     profile.readFields(fields);
 
     ProfileError error;
-    QVERIFY(!profile.written(program, u"out.norvo"_s, &error));
-    QCOMPARE(error.message(),
-             u"out.norvo:15: DelayTime: 6 characters; the tracker takes at most 4"_s);
+    QList<ProfileError> warnings;
+    QVERIFY(profile.written(program, u"out.norvo"_s, &error, &warnings));
+    QCOMPARE(warnings.size(), 1);
+    QCOMPARE(warnings.first().message(),
+             u"out.norvo:15: DelayTime: 6 characters; the tracker takes at most 4 when written"_s);
     QString saveError;
-    QVERIFY(!profile.save(path, program, &saveError));
-    QCOMPARE(saveError, path + u":15: DelayTime: 6 characters; the tracker takes at most 4"_s);
-    QVERIFY(!QFile::exists(path));
+    QVERIFY2(profile.save(path, program, &saveError), qPrintable(saveError));
+    QFile saved(path);
+    QVERIFY(saved.open(QIODevice::ReadOnly));
+    QVERIFY(saved.readAll().contains("\nDelayTime=012345\n"));
+
+    QVERIFY(!Profile::load(path, &error));
+    QCOMPARE(error.message(),
+             path + u":15: DelayTime: 6 characters; the tracker takes at most 4"_s);
+    const auto kept = Profile::load(path, &error, &warnings, Profile::Use::Keep);
+    QVERIFY(kept);
+    QCOMPARE(kept->value(u"DelayTime"_s), u"012345"_s);
+    QCOMPARE(warnings.size(), 1);
 }
 
 void TestProfile::namesKeysItDoesNotKnow()

@@ -162,7 +162,7 @@ private slots:
     void savingFailsVisibly();
     void openSaysWhatItDidNotTake_data();
     void openSaysWhatItDidNotTake();
-    void savingRefusesWhatTheTrackerCannotTake();
+    void savingKeepsWhatTheTrackerReported();
     void extrasBelongToTheirFile_data();
     void extrasBelongToTheirFile();
     void firstDialogOpensInDocuments_data();
@@ -183,7 +183,12 @@ void TestProfileWindow::actionsOnTheWindowAndItsBackground()
     // The serial trace's entry follows the settings files'.
     QAction *trace = actionNamed(window.actions(), u"Save serial trace…"_s);
     QVERIFY(trace);
-    QCOMPARE(background->actions(), (QList<QAction *>{save, open, trace}));
+    // So do the history's.
+    QAction *history = actionNamed(window.actions(), u"History…"_s);
+    QAction *keep = actionNamed(window.actions(), u"Keep every read in the history"_s);
+    QAction *changes = actionNamed(window.actions(), u"Changes since the read…"_s);
+    QVERIFY(history && keep && changes);
+    QCOMPARE(background->actions(), (QList<QAction *>{save, open, trace, history, keep, changes}));
     QCOMPARE(window.contextMenuPolicy(), Qt::ActionsContextMenu);
     // Nothing of the fixed layout moved.
     QCOMPARE(window.geometry().size(), QSize(345, 545));
@@ -320,9 +325,6 @@ void TestProfileWindow::badFileChangesNothing_data()
                                   << u"bad.norvo:2: Format: "_s;
     QTest::newRow("binary") << QByteArray("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16)
                             << u"bad.norvo:1: "_s;
-    QTest::newRow("callsign longer than the tracker takes")
-        << QByteArray("[File]\nFormat=1\n[Tracker]\nCallsign=DL1ABCDEF\n")
-        << u"bad.norvo:4: Callsign: 9 characters; the tracker takes at most 6"_s;
 }
 
 void TestProfileWindow::badFileChangesNothing()
@@ -411,18 +413,27 @@ void TestProfileWindow::openSaysWhatItDidNotTake()
     QCOMPARE(window.status(), u"设置文件读取成功"_s + note[0] + u"\r\nSettings loaded"_s + note[1]);
 }
 
-// A read may leave a longer delay time in the box than a write sends; a comment longer than its
-// box is written whole, and said.
-void TestProfileWindow::savingRefusesWhatTheTrackerCannotTake()
+// A read may leave a longer delay time in the box than a write sends: what the tracker reported
+// is saved and opened again, said, and only the write refuses it. A comment longer than its box
+// is written whole, and said.
+void TestProfileWindow::savingKeepsWhatTheTrackerReported()
 {
     MainWindow &window = fresh();
     control<QPushButton>(window, "Command0")->click();
     control<QLineEdit>(window, "Text10")->setText(u"012345"_s);
     const QString file = path(u"long.norvo"_s);
-    QVERIFY(!actions().save(file));
-    QCOMPARE(window.status(), u"设置文件无法保存\r\nCannot save settings: "_s + file +
-                                  u":15: DelayTime: 6 characters; the tracker takes at most 4"_s);
-    QVERIFY(!QFile::exists(file));
+    QVERIFY(actions().save(file));
+    QVERIFY(readFile(file).contains("\nDelayTime=012345\n"));
+    const QString savedTo = QDir::toNativeSeparators(QFileInfo(file).absoluteFilePath());
+    QCOMPARE(window.status(), u"设置已保存到 "_s + savedTo + u"；有长于输入框的文本\r\n"_s +
+                                  u"Settings saved to "_s + savedTo +
+                                  u"; longer than the box (4): DelayTime"_s);
+    control<QPushButton>(window, "Command0")->click();
+    QVERIFY(actions().open(file));
+    QCOMPARE(text("Text10"), u"012345"_s);
+    control<QPushButton>(window, "Command2")->click();
+    QVERIFY2(window.status().contains(u"Delay Time Value Must be 0000-9999"_s),
+             qPrintable(window.status()));
 
     control<QLineEdit>(window, "Text10")->setText(u"0120"_s);
     control<QLineEdit>(window, "Text7")->setText(u"A comment of 22 letters"_s);

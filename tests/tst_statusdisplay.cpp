@@ -115,6 +115,21 @@ private slots:
         QTest::newRow("writing") << Messages::writing();
         QTest::newRow("write acknowledged") << Messages::writeOutcome(true);
         QTest::newRow("write not acknowledged") << Messages::writeOutcome(false);
+        QTest::newRow("write changed nothing") << Messages::writeOutcome(true, 0);
+        QTest::newRow("write changed 17") << Messages::writeOutcome(true, 17);
+        // The longest reasons the system gives for a file it cannot write.
+        for (const QString &problem :
+             {u"No space left on device"_s, u"Permission denied"_s, u"no folder"_s,
+              u"Read-only file system"_s, u"Disk quota exceeded"_s}) {
+            QTest::addRow("read, history not kept: %s", qPrintable(problem))
+                << Messages::readOutcome(true, {}, problem);
+            QTest::addRow("read, choice and history not kept: %s", qPrintable(problem))
+                << Messages::readOutcome(true, SettingsPath, problem);
+            QTest::addRow("write, history not kept: %s", qPrintable(problem))
+                << Messages::writeOutcome(true, -1, problem);
+            QTest::addRow("write changed 17, history not kept: %s", qPrintable(problem))
+                << Messages::writeOutcome(true, 17, problem);
+        }
         QTest::newRow("defaults loaded") << Messages::defaultsLoaded();
         const QList<ProfileError> longTexts = {
             {u"club.norvo"_s, 11, u"StatusText"_s, {}},

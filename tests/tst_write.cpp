@@ -183,7 +183,9 @@ void tst_Write::roundTrip()
 
     clickOn(window, "Command2");
 
-    QCOMPARE(window.status(), Success);
+    // Written after a read of the same tracker: the outcome counts what it changed.
+    QCOMPARE(window.status(), QStringLiteral("    写入成功！！！（没有改动设置）") + CrLf +
+                                  QStringLiteral("Write successful ! (no setting changed)"));
     sim.settle();
     QCOMPARE(sim.state(), before);
     const QByteArray sent = sim.received();
@@ -209,7 +211,8 @@ void tst_Write::editedCallsignReachesTheTracker()
     QTest::keyClicks(callsign, QStringLiteral("BG7ABC"));
     clickOn(window, "Command2");
 
-    QCOMPARE(window.status(), Success);
+    QCOMPARE(window.status(), QStringLiteral("    写入成功！！！（改动了1项设置）") + CrLf +
+                                  QStringLiteral("Write successful ! (1 setting changed)"));
     sim.settle();
     QVERIFY(sim.state().contains("01 BG7ABC9"));
 }

@@ -6,12 +6,15 @@
 #include "config/fieldrules.h"
 #include "config/fields.h"
 #include "link/inifile.h"
+#include "link/portnames.h"
 #include "link/serialtrace.h"
+#include "session/history.h"
 #include "session/messages.h"
 #include "session/portresolver.h"
 #include "session/session.h"
 #include "ui/fieldhelp.h"
 #include "ui/formlook.h"
+#include "ui/historydialog.h"
 #include "ui/portchooser.h"
 #include "ui/positiondialog.h"
 #include "ui/profileactions.h"
@@ -28,6 +31,7 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QMouseEvent>
+#include <QSettings>
 #include <QShortcut>
 #include <QUrl>
 
@@ -37,6 +41,14 @@ namespace {
 const QString DefaultLinkText = u"www.norvo.example Tel:020-5550173"_s;
 const QString DefaultLinkAddress = u"https://norvo.example/"_s;
 constexpr int CtcssTypedLength = 3;
+// The program's own settings (not the settings file, which other programs share): whether every
+// read is kept in the history.
+const QString KeepHistoryKey = u"History/Keep"_s;
+
+QSettings programSettings()
+{
+    return QSettings(u"norvo-config"_s, u"norvo-config"_s);
+}
 
 } // namespace
 
@@ -95,6 +107,9 @@ MainWindow::MainWindow(const QString &settingsPath, QWidget *parent)
     m_trace = std::make_unique<SerialTrace>();
     m_trace->setOrigin(Messages::ProgramAndVersion, u"the window"_s);
     m_session->setTrace(m_trace.get());
+    m_history = std::make_unique<History>(History::locate(settingsPath));
+    m_history->setEnabled(programSettings().value(KeepHistoryKey, true).toBool());
+    m_session->setHistory(m_history.get());
     connect(m_session.get(), &Session::ended, this, &MainWindow::ended);
 
     ui->CmbCommPort->setEditText(m_session->rememberedPort());
@@ -161,6 +176,23 @@ MainWindow::MainWindow(const QString &settingsPath, QWidget *parent)
     connect(m_saveTrace, &QAction::triggered, this, &MainWindow::chooseAndSaveTrace);
     addAction(m_saveTrace);
     ui->Command9->addAction(m_saveTrace);
+    // The history's entries, beside them; the window has no menu bar, and gets none.
+    auto *showHistory = new QAction(u"History…"_s, this);
+    showHistory->setShortcut(Qt::CTRL | Qt::Key_H);
+    connect(showHistory, &QAction::triggered, this, &MainWindow::showHistory);
+    auto *keepHistory = new QAction(u"Keep every read in the history"_s, this);
+    keepHistory->setCheckable(true);
+    keepHistory->setChecked(m_history->enabled());
+    connect(keepHistory, &QAction::toggled, this, [this](bool keep) {
+        m_history->setEnabled(keep);
+        programSettings().setValue(KeepHistoryKey, keep);
+    });
+    auto *changes = new QAction(u"Changes since the read…"_s, this);
+    connect(changes, &QAction::triggered, this, &MainWindow::showChanges);
+    for (QAction *action : {showHistory, keepHistory, changes}) {
+        addAction(action);
+        ui->Command9->addAction(action);
+    }
     if (!settingsProblem.isEmpty())
         showStatus(Messages::settingsFileUnused(settingsProblem));
 }
@@ -315,6 +347,40 @@ void MainWindow::chooseAndSaveTrace()
                                      u"Text files (*.txt);;All files (*)"_s);
     if (!path.isEmpty())
         saveSerialTrace(path);
+}
+
+void MainWindow::showHistory()
+{
+    HistoryDialog dialog(
+        *m_history, [this](const QString &path) { return openProfile(path); }, this);
+    dialog.exec();
+}
+
+void MainWindow::showChanges()
+{
+    const QString port = PortNames::applyRule(ui->CmbCommPort->currentText());
+    const auto held = m_history->remembered(port);
+    QString text;
+    if (!held) {
+        text = u"No tracker has been read on %1 since the program started."_s.arg(port);
+    } else {
+        Profile shown;
+        shown.readFields(*m_fields);
+        const QList<History::Change> changes = History::changes(*held, shown);
+        QStringList lines;
+        for (const History::Change &change : changes)
+            lines.append(change.text());
+        text =
+            changes.isEmpty()
+                ? u"A write changes nothing: the tracker on %1 holds these settings."_s.arg(port)
+                : u"A write changes %1 setting(s) of the tracker on %2:\n\n"_s.arg(changes.size())
+                          .arg(port) +
+                      lines.join(u'\n');
+    }
+    QMessageBox box(QMessageBox::Information, u"Changes since the read"_s, text, QMessageBox::Ok,
+                    this);
+    box.setObjectName(u"changesSinceRead"_s);
+    box.exec();
 }
 
 void MainWindow::setPosition()

@@ -8,6 +8,7 @@
 #include <QList>
 #include <QWidget>
 
+class History;
 class QAction;
 class QCloseEvent;
 class QComboBox;
@@ -52,6 +53,9 @@ public:
     // file and says so in the status display; false, with the reason there, when it cannot.
     bool saveSerialTrace(const QString &path);
 
+    // Where every read and write of the window is kept.
+    const History &history() const { return *m_history; }
+
 signals:
     // The user confirmed the exit and the tracker has been told; the program ends now.
     void ended();
@@ -74,6 +78,10 @@ private:
     void chooseAndSaveTrace();
     // The display as it was, where something has changed it since.
     void restoreStatus(const QString &text);
+    // "History…", and "Changes since the read…": what a write would change on the tracker
+    // this run last read or wrote on the chosen port.
+    void showHistory();
+    void showChanges();
     // Sizes the lists' faces to their items, or only those of lists that show a text.
     void fitLists(bool onlyShowingText);
 
@@ -105,4 +113,5 @@ private:
     QString m_linkAddress;
     QAction *m_setPosition = nullptr;
     QAction *m_saveTrace = nullptr;
+    std::unique_ptr<History> m_history;
 };

@@ -169,7 +169,9 @@ bool ProfileActions::open(const QString &path)
 {
     ProfileError error;
     QList<ProfileError> warnings;
-    const auto profile = Profile::load(path, &error, &warnings);
+    // What a tracker reported is shown as it came, even a value wider than a write takes; the
+    // write's own check names it.
+    const auto profile = Profile::load(path, &error, &warnings, Profile::Use::Keep);
     const QString name = QFileInfo(path).fileName();
     if (!profile) {
         QString where = name;

@@ -47,11 +47,14 @@ cd "$work/here" || exit 1
 mkdir folder
 touch club.norvo notes.txt settings.ini
 
-expect "defaults exit ports read write" norvo-cli ""
+expect "defaults diff exit history ports read write" norvo-cli ""
 expect "write" norvo-cli wr
-expect "--connect --dry-run --force --help --lang --port --repeat --settings --trace --verify --version" norvo-cli write --
-expect "--force --help --lang --output --settings --trace --version" norvo-cli defaults --
+expect "--against --connect --dry-run --force --help --lang --no-history --port --repeat --settings --trace --verify --version" norvo-cli write --
+expect "--force --help --lang --no-history --output --settings --trace --version" norvo-cli defaults --
 expect "--force" norvo-cli read -o x --f
+expect "--force --help --lang --last --no-history --settings --trace --version" norvo-cli history --
+expect "club.norvo folder" norvo-cli diff club.norvo ""
+expect "" norvo-cli diff club.norvo club.norvo ""
 expect "--output" norvo-cli read --o
 expect "club.norvo folder" norvo-cli write ""
 expect "" norvo-cli write club.norvo ""
