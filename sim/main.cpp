@@ -184,6 +184,10 @@ int main(int argc, char *argv[])
         {"hangup-after", "Hang up on the Nth received command instead of answering it.", "N"},
         {"long-line", "After the @SETUP answer send N bytes without a line end.", "N"},
         {"refuse", "Neither keep nor acknowledge setting commands of CODE (repeatable).", "CODE"},
+        {"report-line",
+         "A report line such as '08 00150', sent in place of the tracker's own "
+         "line of its code (repeatable).",
+         "LINE"},
         {"settle-on-input", "Answer each line on standard input with 'settled' once everything "
                             "written to the terminal so far has been received (and logged)."},
     });
@@ -219,6 +223,11 @@ int main(int argc, char *argv[])
         options.refused.append(code.toInt(&ok));
         if (!ok || code.size() != 2)
             fail(QStringLiteral("--refuse takes a two-digit setting code, such as 16"));
+    }
+    for (const QString &line : parser.values("report-line")) {
+        if (line.size() < 3 || !line.at(0).isDigit() || !line.at(1).isDigit() || line.at(2) != u' ')
+            fail(QStringLiteral("--report-line takes a report line, such as '08 00150'"));
+        options.reportInPlace.append(line.toLatin1());
     }
     if (parser.isSet("portmap") != parser.isSet("com"))
         fail(QStringLiteral("--portmap and --com go together"));

@@ -282,8 +282,13 @@ void Tracker::handle(const QByteArray &command)
         }
     } else if (command == Protocol::reportCommand) {
         if (!m_options.noReport) {
-            for (const QByteArray &line : m_model.reportLines())
+            for (QByteArray line : m_model.reportLines()) {
+                for (const QByteArray &given : m_options.reportInPlace) {
+                    if (given.left(2) == line.left(2))
+                        line = given;
+                }
                 reply += replyLine(line);
+            }
         }
     } else if (command == Protocol::exitCommand) {
         if (m_inSetupMode)

@@ -72,6 +72,9 @@ struct TrackerOptions
     // Setting codes whose commands are taken but neither kept nor acknowledged, as a tracker
     // does that lacks a setting.
     QList<int> refused;
+    // Report lines ("08 00150") sent in place of the tracker's own of the same code: a tracker that
+    // reports what it would not take from a setting command (a firmware's own wider value).
+    QList<QByteArray> reportInPlace;
 };
 
 // The tracker's side of the conversation: takes received bytes, answers through send().

@@ -234,10 +234,8 @@ void TestHistory::windowReadKeptOpenedAndWrittenBack()
 void TestHistory::wideValueReadIsSaved()
 {
     Simulator sim;
-    // The simulator now takes a delay of four digits only; a tracker that reports five is still
-    // to be played here.
-    if (!sim.start(m_settings, 3, {u"--set"_s, u"@0800150"_s}))
-        QSKIP("the simulator does not report a delay time of five digits");
+    // A tracker takes a delay of four digits only, but one may report five.
+    QVERIFY(sim.start(m_settings, 3, {u"--report-line"_s, u"08 00150"_s}));
     const QString file = m_dir->filePath(u"backup.norvo"_s);
     const Run read = cli(
         {u"read"_s, u"--port"_s, u"COM3"_s, u"--settings"_s, m_settings, u"-o"_s, file}, m_history);
