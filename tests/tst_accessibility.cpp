@@ -297,6 +297,11 @@ private slots:
             names.append(name);
         }
         QCOMPARE(names.size(), 30);
+        // The text box inside a list one types into is heard by the list's name.
+        for (auto *box : window.findChildren<QComboBox *>()) {
+            if (box->isEditable())
+                QCOMPARE(accessibleName(box->lineEdit()), heardAs(box));
+        }
         QCOMPARE(control(window, u"Command9"_s)->focusPolicy(), Qt::NoFocus);
         QVERIFY(!accessibleName(control(window, u"Command9"_s)).isEmpty());
         QAccessibleInterface *display =

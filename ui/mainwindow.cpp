@@ -72,9 +72,20 @@ MainWindow::MainWindow(const QString &settingsPath, QWidget *parent)
             limitTyping(qobject_cast<QLineEdit *>(m_fields->control(*row.field)), row.typedLimit);
     }
     limitTyping(ui->Text5, CtcssTypedLength);
+    // A list one types into is a text box inside it, which a screen reader names on its own:
+    // it takes its list's name, its own or its caption's.
     for (QComboBox *box : findChildren<QComboBox *>()) {
-        if (box->isEditable())
+        if (box->isEditable()) {
             keepTypedText(box);
+            box->lineEdit()->setAccessibleName(box->accessibleName());
+        }
+    }
+    for (QLabel *label : findChildren<QLabel *>()) {
+        auto *box = qobject_cast<QComboBox *>(label->buddy());
+        if (box && box->isEditable() && box->accessibleName().isEmpty())
+            box->lineEdit()->setAccessibleName(label->accessibleName().isEmpty()
+                                                   ? label->text()
+                                                   : label->accessibleName());
     }
 
     connect(ui->Command0, &QPushButton::clicked, this, &MainWindow::Command0_Click);
