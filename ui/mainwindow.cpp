@@ -83,9 +83,8 @@ MainWindow::MainWindow(const QString &settingsPath, QWidget *parent)
     for (QLabel *label : findChildren<QLabel *>()) {
         auto *box = qobject_cast<QComboBox *>(label->buddy());
         if (box && box->isEditable() && box->accessibleName().isEmpty())
-            box->lineEdit()->setAccessibleName(label->accessibleName().isEmpty()
-                                                   ? label->text()
-                                                   : label->accessibleName());
+            box->lineEdit()->setAccessibleName(
+                label->accessibleName().isEmpty() ? label->text() : label->accessibleName());
     }
 
     connect(ui->Command0, &QPushButton::clicked, this, &MainWindow::Command0_Click);
