@@ -14,7 +14,8 @@
 // A tracker's settings as a text file: UTF-8, a section [File] saying which format it is and
 // which program wrote it, and a section [Tracker] with one key=value line per field, each value
 // as the window shows it. Anything else in the file (keys this program does not know, other
-// sections, comments) is kept and written back.
+// sections, comments) is kept and written back. The file's form is ProfileFile's
+// (config/profilefile.h); this class says which key is which field and what a value may be.
 //
 // Reading is all or nothing: the whole file is parsed and checked before a single field is
 // touched, so a file that fails leaves the window or the tracker as it was. A value longer than
