@@ -2,6 +2,7 @@
 #pragma once
 
 #include "config/fieldaccess.h"
+#include "config/profilefile.h"
 
 #include <functional>
 #include <optional>
@@ -13,7 +14,8 @@
 // A tracker's settings as a text file: UTF-8, a section [File] saying which format it is and
 // which program wrote it, and a section [Tracker] with one key=value line per field, each value
 // as the window shows it. Anything else in the file (keys this program does not know, other
-// sections, comments) is kept and written back.
+// sections, comments) is kept and written back. The file's form is ProfileFile's
+// (config/profilefile.h); this class says which key is which field and what a value may be.
 //
 // Reading is all or nothing: the whole file is parsed and checked before a single field is
 // touched, so a file that fails leaves the window or the tracker as it was. A value longer than
@@ -22,19 +24,6 @@
 // reported is the user's backup: it is saved, and a file read to be kept or shown takes it, with
 // a warning. A comment or status text longer than its box takes is sent whole; the file is
 // taken, with a warning.
-
-// Why a file could not be taken, or what a warning is about, with the place in it; line 0 names
-// the file as a whole.
-struct ProfileError
-{
-    QString fileName;
-    int line = 0;
-    QString key;
-    QString reason;
-
-    // "FILE:LINE: KEY: reason", leaving out what is not known.
-    QString message() const;
-};
 
 class Profile
 {
@@ -104,26 +93,8 @@ public:
     void applyTo(FieldAccess &fields, const std::function<void()> &runRules = {}) const;
 
 private:
-    struct Entry
-    {
-        QString key;
-        QString value;
-        int line = 0;           // where it stood in the file read; 0 for one set since
-        bool isComment = false; // a comment or blank line, kept whole in `key`
-    };
-    struct Section
-    {
-        QString name; // empty for the lines before the first section
-        QList<Entry> entries;
-        int line = 0;
-    };
-
-    Section *section(const QString &name);
-    const Section *section(const QString &name) const;
-    static Entry *entry(Section &section, const QString &key);
-    static const Entry *entry(const Section &section, const QString &key);
     std::optional<ProfileError> check(const QString &fileName, Use use) const;
     QList<ProfileError> warnings(const QString &fileName, Use use) const;
 
-    QList<Section> m_sections;
+    ProfileFile m_file;
 };

@@ -3,7 +3,6 @@
 
 #include "config/writechecks.h"
 #include "config/writegroups.h"
-#include "link/inifile.h"
 #include "link/portdescription.h"
 #include "link/portnames.h"
 #include "link/timedwait.h"
@@ -18,8 +17,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const QString Section = u"DURUzuv"_s;
-const QString LineSettings = u"9600,n,8,1"_s;
+const QString SerialSettings = u"9600,n,8,1"_s;
 const QString ReadCaption = u"Read Config"_s;
 const QString StopCaption = u"Stop"_s;
 constexpr int SetupTries = 20;
@@ -62,9 +60,8 @@ const QString Session::SettingsFileName = u"DURUzuv.ini"_s;
 
 Session::Session(QString settingsPath, PortResolver &ports, FieldAccess &fields, SessionView &view,
                  Storage storage, QObject *parent)
-    : QObject(parent), m_settingsPath(std::move(settingsPath)),
-      m_settingsFile(std::make_unique<IniFile>(m_settingsPath)), m_ports(ports), m_fields(fields),
-      m_view(view), m_storage(storage)
+    : QObject(parent), m_lineSettings(std::move(settingsPath), storage == Storage::Memory),
+      m_ports(ports), m_fields(fields), m_view(view), m_storage(storage)
 {
     MSComm1.setDeviceResolver([this](int n) { return m_ports.device(PortNames::name(n)); });
     connect(&MSComm1, &SerialControl::commEvent, this, &Session::OnSerialEvent);
@@ -112,73 +109,14 @@ Session::Answer Session::admit(Request request) const
 
 QString Session::rememberedPort() const
 {
-    return commSetting(u"par5"_s);
-}
-
-// The session's own file is parsed once and again only when it changed on disk; START alone
-// reads it seven times.
-QString Session::ReadINI(const QString &section, const QString &keyName,
-                         const QString &fileName) const
-{
-    if (fileName == m_settingsPath)
-        return m_settingsFile->read(section, keyName);
-    return IniFile(fileName).read(section, keyName);
-}
-
-bool Session::WriteINI(const QString &section, const QString &keyName, const QString &newString,
-                       const QString &fileName)
-{
-    if (fileName == m_settingsPath)
-        return m_settingsFile->write(section, keyName, newString);
-    return IniFile(fileName).write(section, keyName, newString);
-}
-
-bool Session::WriteCommSet(const QString &portNo, const QString &baudRate, const QString &stopBits,
-                           const QString &parity, const QString &dataBits,
-                           const QString &flowControl, const QString &inBuff,
-                           const QString &outBuff)
-{
-    const QList<std::pair<QString, QString>> values{
-        {u"par5"_s, portNo},   {u"par4"_s, baudRate},   {u"par1"_s, stopBits},
-        {u"par3"_s, parity},   {u"par2"_s, dataBits},   {u"par0"_s, flowControl},
-        {u"InBuff"_s, inBuff}, {u"OutBuff"_s, outBuff},
-    };
-    if (m_storage == Storage::Memory) {
-        m_memoryCommSet = values;
-        return true;
-    }
-    // Each stored value costs the file a write to the disk; a value it holds already (the write
-    // after a read on the same port) is left as it is.
-    bool saved = true;
-    for (const auto &[key, value] : values) {
-        if (ReadINI(Section, key, m_settingsPath) != value)
-            saved = WriteINI(Section, key, value, m_settingsPath) && saved;
-    }
-    // START reads the line settings back; from a file that could not store them it would
-    // otherwise take whichever port the file remembered.
-    m_memoryCommSet = saved ? QList<std::pair<QString, QString>>() : values;
-    return saved;
-}
-
-bool Session::storeCommSet(const QString &portName)
-{
-    return WriteCommSet(portName, u"9600"_s, u"1"_s, u"n"_s, u"8"_s, u"0"_s, u"2048"_s, u"2048"_s);
-}
-
-QString Session::commSetting(const QString &key) const
-{
-    for (const auto &[memoryKey, value] : m_memoryCommSet) {
-        if (memoryKey == key)
-            return value;
-    }
-    return ReadINI(Section, key, m_settingsPath);
+    return m_lineSettings.port();
 }
 
 bool Session::openPort()
 {
-    MSComm1.setSettings(LineSettings);
+    MSComm1.setSettings(SerialSettings);
 
-    const QString portName = commSetting(u"par5"_s);
+    const QString portName = m_lineSettings.port();
     if (portName.isEmpty()) {
         setStatus(Messages::portProblem({}, {}, Messages::noPortChosen()));
         return false;
@@ -191,7 +129,7 @@ bool Session::openPort()
     };
 
     bool ok = false;
-    const int flowControl = commSetting(u"par0"_s).toInt(&ok);
+    const int flowControl = m_lineSettings.setting(u"par0"_s).toInt(&ok);
     if (!ok)
         return badValue(u"par0"_s);
     MSComm1.setHandshaking(flowControl);
@@ -209,11 +147,11 @@ bool Session::openPort()
 
     // The serial control raises its data event for every arrival and hands over raw bytes, so
     // the receive threshold of 1 and the binary input mode need no setting here.
-    const short inBuff = commSetting(u"InBuff"_s).toShort(&ok);
+    const short inBuff = m_lineSettings.setting(u"InBuff"_s).toShort(&ok);
     if (!ok || inBuff < 0)
         return badValue(u"InBuff"_s);
     MSComm1.setInBufferSize(inBuff);
-    const short outBuff = commSetting(u"OutBuff"_s).toShort(&ok);
+    const short outBuff = m_lineSettings.setting(u"OutBuff"_s).toShort(&ok);
     if (!ok || outBuff < 0)
         return badValue(u"OutBuff"_s);
     MSComm1.setOutBufferSize(outBuff);
@@ -238,7 +176,7 @@ bool Session::START()
 {
     if (!openPort())
         return false;
-    setStatus(Messages::portOpening(commSetting(u"par5"_s)));
+    setStatus(Messages::portOpening(m_lineSettings.port()));
     WaitMs(200);
     if (lineDropped()) {
         reportDrop();
@@ -398,7 +336,7 @@ Session::Error Session::read()
     m_reportFrom.reset();
 
     const QString port = chosenPort();
-    const QString unsaved = storeCommSet(port) ? QString() : m_settingsPath;
+    const QString unsaved = m_lineSettings.store(port) ? QString() : m_lineSettings.path();
     if (!START())
         return endHere(lineDropped() ? Error::LineDropped : Error::Port);
 
@@ -484,7 +422,7 @@ Session::Error Session::write()
         return fail(Error::Check, problem);
     // Stored as the read stores it: the exit then addresses the tracker written last.
     const QString port = chosenPort();
-    storeCommSet(port);
+    m_lineSettings.store(port);
     if (!openPort()) {
         backToIdle();
         return finish(Error::Port);
@@ -606,7 +544,7 @@ bool Session::runExit(const QString &question)
     // A read or a write that holds the port lends it to the exit.
     const bool held = MSComm1.isOpen();
     if (!held && m_storage == Storage::Memory)
-        storeCommSet(m_view.portText());
+        m_lineSettings.store(m_view.portText());
     const bool ready = held || START();
     if (!m_view.ask(question)) {
         if (!held)

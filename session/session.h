@@ -12,7 +12,8 @@
 // port, the settings file and the timed wait.
 //
 // The front ends see read(), write(), stop(), exit(), close() and ports(). The steps of the
-// design (ReadINI, WriteINI, WriteCommSet, START, WaitMs) are the session's own.
+// design are the session's own (START, WaitMs) and its line settings' (ReadINI, WriteINI,
+// WriteCommSet: session/linesettings.h).
 //
 // How a sequence runs: read(), write() and exit() are the front end's buttons. Each runs to its
 // end inside the call, pacing the tracker with WaitMs, which keeps handling events. So the
@@ -29,16 +30,15 @@
 
 #include "config/fieldaccess.h"
 #include "link/serialcontrol.h"
+#include "session/linesettings.h"
 #include "session/receivepath.h"
 
-#include <memory>
 #include <optional>
 #include <QList>
 #include <QObject>
 #include <QString>
 
 class History;
-class IniFile;
 class PortResolver;
 class SessionView;
 struct WriteOutcome;
@@ -163,24 +163,13 @@ private:
     };
     Answer admit(Request request) const;
 
-    QString ReadINI(const QString &section, const QString &keyName, const QString &fileName) const;
-    bool WriteINI(const QString &section, const QString &keyName, const QString &newString,
-                  const QString &fileName);
-    bool WriteCommSet(const QString &portNo, const QString &baudRate, const QString &stopBits,
-                      const QString &parity, const QString &dataBits, const QString &flowControl,
-                      const QString &inBuff, const QString &outBuff);
     // Configures MSComm1 from the stored settings, opens the port, says so and lets the tracker
     // settle. False, with the reason in the status, when the port cannot be opened or dropped.
     bool START();
 
-    // The port and the read's line settings, stored for START and the exit. False when the
-    // settings file would not keep them (they are used all the same).
-    bool storeCommSet(const QString &portName);
     // The one opener of START and the write: MSComm1 set up from the stored settings and opened.
     bool openPort();
     void closePort();
-    // A setting of the line as stored: in memory where it is kept there, else from the file.
-    QString commSetting(const QString &key) const;
 
     void OnSerialEvent(int code);
     // What came before a wait ended, through the receive path before the wait's outcome is
@@ -208,8 +197,8 @@ private:
     void backToIdle();
     QString chosenPort();
 
-    QString m_settingsPath;
-    std::unique_ptr<IniFile> m_settingsFile;
+    // The port and the line settings, stored for START and the exit.
+    LineSettings m_lineSettings;
     History *m_history = nullptr;
     PortResolver &m_ports;
     FieldAccess &m_fields;
@@ -229,9 +218,6 @@ private:
     bool m_stopRequested = false;
     // The report lines counted when "@DISP" went out, while the read waits for its report.
     std::optional<int> m_reportFrom;
-    // The line settings kept in memory: all of them for Storage::Memory, else those the file
-    // would not take.
-    QList<std::pair<QString, QString>> m_memoryCommSet;
     QString m_status;
     Error m_error = Error::None;
     int m_groupsSent = 0;

@@ -15,19 +15,20 @@ public:
     static QString ReadINI(const Session &session, const QString &section, const QString &key,
                            const QString &fileName)
     {
-        return session.ReadINI(section, key, fileName);
+        return session.m_lineSettings.ReadINI(section, key, fileName);
     }
     static bool WriteINI(Session &session, const QString &section, const QString &key,
                          const QString &value, const QString &fileName)
     {
-        return session.WriteINI(section, key, value, fileName);
+        return session.m_lineSettings.WriteINI(section, key, value, fileName);
     }
     // As "Read Config" stores them, for the port given.
     static bool writeReadConfigSettings(Session &session, const QString &port)
     {
-        return session.WriteCommSet(port, QStringLiteral("9600"), QStringLiteral("1"),
-                                    QStringLiteral("n"), QStringLiteral("8"), QStringLiteral("0"),
-                                    QStringLiteral("2048"), QStringLiteral("2048"));
+        return session.m_lineSettings.WriteCommSet(port, QStringLiteral("9600"),
+                                                   QStringLiteral("1"), QStringLiteral("n"),
+                                                   QStringLiteral("8"), QStringLiteral("0"),
+                                                   QStringLiteral("2048"), QStringLiteral("2048"));
     }
     static bool START(Session &session) { return session.START(); }
 
