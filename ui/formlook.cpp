@@ -9,6 +9,7 @@
 #include <QFontDatabase>
 #include <QFontInfo>
 #include <QIcon>
+#include <QImage>
 #include <QPixmap>
 #include <QValidator>
 
@@ -16,7 +17,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-#include "icons/norvo-config.xpm"
+#include "icons/norvo-config-pixels.h"
 
 // Limits what the user types into a box, never what the program puts there: a text set by the
 // program (Ctcss's "----", a long decoded comment) stays whole, and the user may still shorten
@@ -260,7 +261,9 @@ void showLink(QLabel *link, const QString &text)
 
 QIcon programIcon()
 {
-    return QIcon(QPixmap(norvo_config_xpm));
+    // The image reads the array where it lies; the pixmap takes a copy.
+    const QImage image(IconPixels, IconWidth, IconHeight, IconWidth * 3, QImage::Format_RGB888);
+    return QIcon(QPixmap::fromImage(image));
 }
 
 namespace {
