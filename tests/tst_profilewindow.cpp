@@ -526,7 +526,12 @@ void TestProfileWindow::firstDialogOpensInDocuments()
     DialogAnswerer answerer(path(u"first.norvo"_s));
     actionNamed(window.actions(), u"Save settings to file…"_s)->trigger();
     QVERIFY(answerer.answered);
-    QCOMPARE(answerer.folder, documentsExist ? home + u"/Documents"_s : home);
+    // The system's place for documents: under the home given above on Linux; on Windows the
+    // shell's own folder, which a changed HOME does not move.
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    QCOMPARE(answerer.folder, QFileInfo::exists(documents) ? documents : QDir::homePath());
+    if (QDir::homePath() == home)
+        QCOMPARE(QFileInfo::exists(documents), documentsExist);
     QVERIFY(QFile::exists(path(u"first.norvo"_s)));
 }
 
