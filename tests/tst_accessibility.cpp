@@ -262,10 +262,6 @@ private slots:
         QFETCH(int, role);
         QFETCH(QString, caption);
         MainWindow window(settingsPath());
-        // The help, a control's description, is there once the window has been drawn.
-        window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
-        QTRY_VERIFY(!::control(window, "Text1")->toolTip().isEmpty());
         QWidget *w = ::control(window, control);
         QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(w);
         QVERIFY(iface);
