@@ -262,6 +262,10 @@ private slots:
         QFETCH(int, role);
         QFETCH(QString, caption);
         MainWindow window(settingsPath());
+        // The help, a control's description, is there once the window has been drawn.
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QTRY_VERIFY(!::control(window, "Text1")->toolTip().isEmpty());
         QWidget *w = ::control(window, control);
         QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(w);
         QVERIFY(iface);

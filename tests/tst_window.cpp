@@ -197,7 +197,11 @@ private slots:
         QCOMPARE(window.geometry(), QRect(132, 173, 345, 545));
         QCOMPARE(window.minimumSize(), QSize(345, 545));
         QCOMPARE(window.maximumSize(), QSize(345, 545));
-        QVERIFY(!window.windowIcon().availableSizes().isEmpty());
+        // The icon is built in, pixel for pixel the one installed beside the program.
+        const QImage packaged(u":/icons/norvo-config.png"_s);
+        QCOMPARE(packaged.size(), QSize(64, 64));
+        QCOMPARE(window.windowIcon().pixmap(64, 64).toImage().convertToFormat(packaged.format()),
+                 packaged);
         // The background button lies behind everything else.
         QCOMPARE(window.findChildren<QWidget *>(Qt::FindDirectChildrenOnly).first()->objectName(),
                  u"Command9"_s);
@@ -901,6 +905,11 @@ private slots:
     void fieldsHaveHelpInBothLanguages()
     {
         MainWindow &window = fresh();
+        // The help is given once the window has first been drawn, which it does not wait for.
+        QVERIFY(control<QLineEdit>(window, "Text1")->toolTip().isEmpty());
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QTRY_VERIFY(!control<QLineEdit>(window, "Text1")->toolTip().isEmpty());
         const QRegularExpression chinese(u"[\\x{4e00}-\\x{9fff}]{2}"_s);
         const QRegularExpression english(u"[A-Za-z]{3,} [a-z]{2,} [a-z]{2,}"_s);
         QStringList controls;

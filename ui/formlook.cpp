@@ -8,11 +8,16 @@
 #include <optional>
 #include <QFontDatabase>
 #include <QFontInfo>
+#include <QIcon>
+#include <QImage>
+#include <QPixmap>
 #include <QValidator>
 
 using namespace Qt::StringLiterals;
 
 namespace {
+
+#include "icons/norvo-config-pixels.h"
 
 // Limits what the user types into a box, never what the program puts there: a text set by the
 // program (Ctcss's "----", a long decoded comment) stays whole, and the user may still shorten
@@ -245,6 +250,20 @@ QFont linkFont(const QFont &layout)
     // With none of them, the system's substitutes for SimSun rather than the window's face.
     font.setFamilies(families.isEmpty() ? wanted : families);
     return font;
+}
+
+void showLink(QLabel *link, const QString &text)
+{
+    link->setFont(linkFont(link->window()->font()));
+    link->setText(text.isEmpty() ? u"www.norvo.example Tel:020-5550173"_s : text);
+    link->adjustSize();
+}
+
+QIcon programIcon()
+{
+    // The image reads the array where it lies; the pixmap takes a copy.
+    const QImage image(IconPixels, IconWidth, IconHeight, IconWidth * 3, QImage::Format_RGB888);
+    return QIcon(QPixmap::fromImage(image));
 }
 
 namespace {

@@ -10,6 +10,7 @@
 
 class QComboBox;
 class QFont;
+class QIcon;
 class QLabel;
 class QLineEdit;
 class QRadioButton;
@@ -29,6 +30,11 @@ inline constexpr qreal LayoutPointSize = 8.0;
 QFont layoutFont(const QFont &desktop);
 // The link label's face: SimSun, 9 points, or where it is missing a Chinese face like it.
 QFont linkFont(const QFont &layout);
+// The link label shows this text (an empty one: the maker's web address and telephone) in the
+// link's face, sized to it.
+void showLink(QLabel *link, const QString &text);
+// The window's icon, from pixels built into the program: showing it loads no image plug-in.
+QIcon programIcon();
 
 // Limits what the user types or pastes into a box to limit characters (0: no limit), never what
 // the program puts there.

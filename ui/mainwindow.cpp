@@ -27,7 +27,6 @@
 #include <QDesktopServices>
 #include <QDir>
 #include <QFileDialog>
-#include <QIcon>
 #include <QMenu>
 #include <QMessageBox>
 #include <QMouseEvent>
@@ -38,7 +37,6 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-const QString DefaultLinkText = u"www.norvo.example Tel:020-5550173"_s;
 const QString DefaultLinkAddress = u"https://norvo.example/"_s;
 constexpr int CtcssTypedLength = 3;
 // The program's own settings (not the settings file, which other programs share): whether every
@@ -62,10 +60,9 @@ MainWindow::MainWindow(const QString &settingsPath, QWidget *parent)
     setGeometry(132, 173, 345, 545);
     Option2 = {ui->Option2_0, ui->Option2_1, ui->Option2_2};
     m_fields = std::make_unique<WindowFields>(*this);
-    setWindowIcon(QIcon(u":/icons/norvo-config.png"_s));
+    setWindowIcon(programIcon());
     paintBackground(*ui, this);
     m_statusDisplay = new StatusDisplay(ui->Label19);
-    ui->Label20->setFont(linkFont(font()));
 
     for (const Fields::Row &row : Fields::table()) {
         if (row.typedLimit > 0)
@@ -107,8 +104,7 @@ MainWindow::MainWindow(const QString &settingsPath, QWidget *parent)
     // A file refused here (not a regular file, too large, unreadable) is refused for every read.
     const QString settingsProblem =
         settings.problem() == IniFile::Problem::None ? QString() : settings.problemString();
-    ui->Label20->setText(linkText.isEmpty() ? DefaultLinkText : linkText);
-    ui->Label20->adjustSize();
+    showLink(ui->Label20, linkText);
     m_linkAddress = linkAddress.isEmpty() ? DefaultLinkAddress : linkAddress;
 
     SessionView &view = *this;
@@ -152,13 +148,8 @@ MainWindow::MainWindow(const QString &settingsPath, QWidget *parent)
     connect(toDisplay, &QShortcut::activated, this,
             [this] { ui->Label19->setFocus(Qt::ShortcutFocusReason); });
 
-    FieldHelp::install(this);
     // The position box says what its text reads as, whoever put it there.
-    const auto explainPosition = [this] {
-        ui->Text2->setToolTip(FieldHelp::forPosition(ui->Text2->text()));
-    };
-    connect(ui->Text2, &QLineEdit::textChanged, this, explainPosition);
-    explainPosition();
+    connect(ui->Text2, &QLineEdit::textChanged, this, &MainWindow::explainPosition);
     m_setPosition = new QAction(u"Set position…"_s, this);
     connect(m_setPosition, &QAction::triggered, this, &MainWindow::setPosition);
     ui->Text2->addAction(m_setPosition);
@@ -230,6 +221,11 @@ void MainWindow::showEvent(QShowEvent *event)
     QWidget::showEvent(event);
 }
 
+void MainWindow::explainPosition()
+{
+    ui->Text2->setToolTip(FieldHelp::forPosition(ui->Text2->text()));
+}
+
 void MainWindow::fitLists(bool onlyShowingText)
 {
     for (auto it = m_listsToFit.begin(); it != m_listsToFit.end();) {
@@ -279,12 +275,15 @@ void MainWindow::ScanPorts()
 bool MainWindow::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == ui->CmbCommPort && event->type() == QEvent::Paint) {
-        // Painting is under way; the lists are fitted and the ports scanned once this paint has
-        // reached the screen.
+        // Painting is under way; the help is given, the lists are fitted and the ports scanned
+        // once this paint has reached the screen.
         ui->CmbCommPort->removeEventFilter(this);
         QMetaObject::invokeMethod(
             this,
             [this] {
+                // The help is read on hover or by a screen reader, never at the first sight.
+                FieldHelp::install(this);
+                explainPosition();
                 fitLists(false);
                 ScanPorts();
             },

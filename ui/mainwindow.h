@@ -82,6 +82,8 @@ private:
     // this run last read or wrote on the chosen port.
     void showHistory();
     void showChanges();
+    // The position box's tooltip: its help and what its text reads as.
+    void explainPosition();
     // Sizes the lists' faces to their items, or only those of lists that show a text.
     void fitLists(bool onlyShowingText);
 

@@ -57,6 +57,8 @@ draw() {
 draw 256 "$here/norvo-config-256.png"
 draw 128 "$here/norvo-config-128.png"
 draw 64 "$root/ui/icons/norvo-config.png"
+# The same pixels built into the program for its window.
+python3 "$root/tools/icon-pixels.py" "$root/ui/icons/norvo-config.png" >"$root/ui/icons/norvo-config-pixels.h"
 
 # Windows: one .ico holding the sizes Explorer, the taskbar and the title bar ask for.
 sizes="$(mktemp -d)"
